@@ -1,0 +1,111 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+/** The Sync division (0 = 1/64 ... 8 = 1/4) that a "time" value in ms selects. The processor and
+    the editor both use it, so the display always names the length the engine plays. */
+int syncDivisionIndex (float timeMs) noexcept;
+
+//==============================================================================
+class VantroAudioProcessor : public juce::AudioProcessor
+{
+public:
+    VantroAudioProcessor();
+    ~VantroAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override { return "VANTRO"; }
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using AudioProcessor::processBlock;
+
+    //==============================================================================
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override            { return false; }
+    bool producesMidi() const override           { return false; }
+    bool isMidiEffect() const override           { return false; }
+
+    //==============================================================================
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    //==============================================================================
+    int getNumPrograms() override                               { return 1; }
+    int getCurrentProgram() override                            { return 0; }
+    void setCurrentProgram (int) override                       {}
+    const juce::String getProgramName (int) override            { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    //==============================================================================
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState apvts;
+
+private:
+    //==============================================================================
+    enum Medium
+    {
+        cdMedium,
+        recordMedium,
+        tapeMedium
+    };
+
+    enum TimeMode
+    {
+        syncMode,
+        freeMode,
+        randomMode
+    };
+
+    void triggerLoop (int timeMode, float timeMs);
+    double currentTempo() const;
+    int drawRandomLengthMs (float timeMs);
+    void captureLoop();
+    float loopSample (int channel, int medium);
+    void advanceRead (int medium);
+
+    //==============================================================================
+    juce::AudioBuffer<float> historyBuffer;
+    juce::AudioBuffer<float> loopBuffer;
+    int historyLength = 0;
+    int writePosition = 0;
+    int samplesRecorded = 0;
+    int loopLength = 0;
+    int readIndex = 0;
+    double readPosition = 0.0;
+    double currentSampleRate = 44100.0;
+    bool skipWasOn = false;
+    bool loopActive = false;
+    float wetGain = 0.0f;
+    float fadeStep = 1.0f;
+    int repeatCount = 0;
+    int repeatsUntilJump = 4;
+    int samplesSinceTrigger = 0;
+    float clickValue = 0.0f;
+    float clickAmplitude = 0.0f;
+    double wowPhase = 0.0;
+    double flutterPhase = 0.0;
+    std::array<float, 2> tapeFilterState {};
+    juce::Random random;
+
+public:
+    /** The loop length in ms drawn at the last trigger in the Random time mode, 0 until the first.
+        Written on the audio thread, read by the editor's paint. */
+    std::atomic<int> lastRandomMs { 0 };
+
+private:
+    friend struct VantroEngineProbe; // lets the tests look at the engine's private state
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantroAudioProcessor)
+};

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Installs everything VANTRO needs to build and test on a Debian 12 machine (run as root), and
+# unpacks JUCE 8 from Debian 13's source package into a cache folder. Safe to run again: it only
+# does what is missing.
+set -euo pipefail
+
+repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+juce_cache=${VANTRO_JUCE_CACHE:-$repo_root/.cache/juce}
+juce_version=8.0.6
+
+packages=(
+    build-essential cmake ninja-build pkg-config ccache git dpkg-dev
+    clang libclang-rt-14-dev
+    libasound2-dev libjack-jackd2-dev
+    libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libxrender-dev
+    libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev zlib1g-dev libgl-dev libglu1-mesa-dev
+    libcurl4-openssl-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xdotool x11-apps imagemagick fonts-dejavu-core
+    lilv-utils lv2-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+# Debian 13's source index, at the same mirror this machine already uses for Debian.
+trixie_list=/etc/apt/sources.list.d/vantro-trixie-src.list
+if [ ! -f "$trixie_list" ]; then
+    mirror=$(grep -hE '^(URIs:|deb )' /etc/apt/sources.list.d/*.sources /etc/apt/sources.list 2>/dev/null \
+        | grep -v security | sed -E 's/^URIs:[[:space:]]*//; s/^deb[[:space:]]+(\[[^]]*\][[:space:]]+)?//' \
+        | awk '{print $1}' | grep -E '/debian/?$' | head -n 1 || true)
+    [ -n "$mirror" ] || { echo "setup: no Debian mirror found in this machine's apt sources" >&2; exit 1; }
+    echo "deb-src ${mirror%/} trixie main" > "$trixie_list"
+    need_update=1
+fi
+
+if [ ${#missing[@]} -gt 0 ] || [ -n "${need_update:-}" ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+if [ ! -f "$juce_cache/CMakeLists.txt" ]; then
+    work=$(mktemp -d)
+    (cd "$work" && apt-get source -q "juce=$(apt-cache showsrc juce | awk '/^Version:/ {print $2}' | grep "^$juce_version" | head -n 1)")
+    src=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'juce-*' | head -n 1)
+    mkdir -p "$(dirname "$juce_cache")"
+    rm -rf "$juce_cache"
+    mv "$src" "$juce_cache"
+    rm -rf "$work"
+fi
+echo "setup: ready (JUCE in $juce_cache)"

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the plug-in and the tests, and runs the whole test suite.
+set -euo pipefail
+repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${VANTRO_BUILD_DIR:-$repo_root/build}
+jobs=$(nproc)
+
+"$repo_root/scripts/setup.sh"
+
+cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build_dir" --parallel "$jobs"
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs"
