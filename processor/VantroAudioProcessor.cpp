@@ -227,8 +227,8 @@ void VantroAudioProcessor::triggerLoop (int timeMode, float timeMs)
 
 double VantroAudioProcessor::currentTempo() const
 {
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition())
+    if (auto* hostPlayHead = getPlayHead())
+        if (const auto position = hostPlayHead->getPosition())
             if (const auto bpm = position->getBpm())
                 if (std::isfinite (*bpm))
                     return juce::jlimit (20.0, 400.0, *bpm);

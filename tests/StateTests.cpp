@@ -1,0 +1,274 @@
+#include "processor/VantroAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    constexpr const char* declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+
+    float raw (VantroAudioProcessor& processor, const char* id)
+    {
+        return processor.apvts.getRawParameterValue (id)->load();
+    }
+
+    void setRaw (VantroAudioProcessor& processor, const char* id, float value)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    juce::MemoryBlock save (VantroAudioProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
+    void restore (VantroAudioProcessor& processor, const juce::MemoryBlock& block)
+    {
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+    juce::String textOf (const juce::MemoryBlock& block)
+    {
+        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+    }
+
+    /** A block in JUCE's binary XML form; the length field and trailing zero can be made wrong on purpose. */
+    juce::MemoryBlock makeBlock (const juce::String& text, std::optional<juce::uint32> lengthField = {}, bool trailingZero = true)
+    {
+        const auto utf8 = text.toRawUTF8();
+        const auto length = (juce::uint32) std::strlen (utf8);
+        juce::MemoryOutputStream out;
+        out.write ("VC2!", 4);
+        out.writeInt ((int) lengthField.value_or (length));
+        out.write (utf8, length);
+
+        if (trailingZero)
+            out.writeByte (0);
+
+        return out.getMemoryBlock();
+    }
+
+    juce::String document (const juce::String& body, const juce::String& root = "VANTRO_STATE")
+    {
+        return declaration + ("<" + root + ">" + body + "</" + root + ">");
+    }
+
+    juce::String param (const juce::String& id, const juce::String& value)
+    {
+        return "<PARAM id=\"" + id + "\" value=\"" + value + "\"/>";
+    }
+
+    const auto workedExample = document (param ("media", "2.0") + param ("skip", "0.0") + param ("time", "250.0") + param ("timeMode", "2.0"));
+
+    struct Values
+    {
+        float media, timeMode, time, skip;
+
+        static Values of (VantroAudioProcessor& p) { return { raw (p, "media"), raw (p, "timeMode"), raw (p, "time"), raw (p, "skip") }; }
+
+        auto tied() const { return std::tie (media, timeMode, time, skip); }
+        bool operator== (const Values& other) const { return tied() == other.tied(); }
+    };
+
+    std::ostream& operator<< (std::ostream& os, const Values& v)
+    {
+        return os << "media " << v.media << ", timeMode " << v.timeMode << ", time " << v.time << ", skip " << v.skip;
+    }
+} // namespace
+
+TEST (SavedState, FreshSaveIsBinaryXmlWithChildrenInIdOrder)
+{
+    VantroAudioProcessor processor;
+    const auto block = save (processor);
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+
+    ASSERT_GE (block.getSize(), 9u);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), "VC2!");
+    EXPECT_EQ ((size_t) juce::ByteOrder::littleEndianInt (bytes + 4), block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const auto text = textOf (block);
+    EXPECT_TRUE (text.startsWith (declaration)) << text;
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "VANTRO_STATE");
+    EXPECT_EQ (xml->getNumAttributes(), 0);
+
+    const char* expectedIds[] = { "media", "skip", "time", "timeMode" };
+    ASSERT_EQ (xml->getNumChildElements(), 4);
+
+    for (int index = 0; index < 4; ++index)
+    {
+        const auto* child = xml->getChildElement (index);
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        ASSERT_EQ (child->getNumAttributes(), 2);
+        EXPECT_EQ (child->getAttributeName (0), "id");
+        EXPECT_EQ (child->getAttributeName (1), "value");
+        EXPECT_EQ (child->getAttributeValue (0), expectedIds[index]);
+    }
+
+    EXPECT_EQ (xml->getChildElement (0)->getAttributeValue (1), "0.0");
+    EXPECT_EQ (xml->getChildElement (1)->getAttributeValue (1), "0.0");
+    EXPECT_NEAR (xml->getChildElement (2)->getDoubleAttribute ("value"), 125.0, 1.0e-3);
+    EXPECT_EQ (xml->getChildElement (3)->getAttributeValue (1), "0.0");
+}
+
+TEST (SavedState, WorkedExampleSavesAndRestoresToTheByte)
+{
+    VantroAudioProcessor source;
+    setRaw (source, "media", 2.0f);
+    setRaw (source, "time", 250.0f);
+    setRaw (source, "timeMode", 2.0f);
+
+    const auto saved = save (source);
+    EXPECT_EQ (saved.getSize(), 204u);
+    const juce::uint8 header[] = { 0x56, 0x43, 0x32, 0x21, 0xC3, 0x00, 0x00, 0x00 };
+    EXPECT_EQ (std::memcmp (saved.getData(), header, sizeof (header)), 0);
+    EXPECT_EQ (saved, makeBlock (workedExample));
+
+    VantroAudioProcessor restored;
+    restore (restored, makeBlock (workedExample));
+    EXPECT_EQ (Values::of (restored), (Values { 2.0f, 2.0f, 250.0f, 0.0f }));
+    EXPECT_EQ (save (restored), saved);
+}
+
+TEST (SavedState, RefusedBlocksChangeNothing)
+{
+    const auto valid = makeBlock (workedExample);
+
+    auto withByte = [&] (size_t offset, juce::uint8 value)
+    {
+        auto block = valid;
+        static_cast<juce::uint8*> (block.getData())[offset] = value;
+        return block;
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock block;
+    };
+
+    const Case cases[] = {
+        { "empty", juce::MemoryBlock() },
+        { "eight bytes", juce::MemoryBlock (valid.getData(), 8) },
+        { "wrong magic", withByte (0, 'X') },
+        { "length zero", makeBlock (workedExample, 0u) },
+        { "length with top bit set", makeBlock (workedExample, 0x80000000u | 195u) },
+        { "zero byte at offset 8", withByte (8, 0) },
+        { "text that does not parse", makeBlock (declaration + juce::String ("<VANTRO_STATE><PARAM id=\"media\" value=\"2.0\"/>")) },
+        { "not xml at all", makeBlock ("media=2") },
+        { "length cutting the document short", makeBlock (workedExample, 100u) },
+    };
+
+    for (const auto& c : cases)
+    {
+        VantroAudioProcessor processor;
+        setRaw (processor, "media", 1.0f);
+        setRaw (processor, "time", 700.0f);
+        setRaw (processor, "skip", 1.0f);
+        const auto before = Values::of (processor);
+        const auto savedBefore = save (processor);
+
+        restore (processor, c.block);
+
+        EXPECT_EQ (Values::of (processor), before) << c.name;
+        EXPECT_EQ (save (processor), savedBefore) << c.name;
+    }
+}
+
+TEST (SavedState, OddButWellFormedBlocksAreTaken)
+{
+    const auto tail = juce::String ("<garbage that is not xml");
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock block;
+        Values expected; // starting from media 1, timeMode 1, time 700, skip 1; NaN: not checked
+    };
+
+    // JUCE's value-tree state decides what happens to a parameter the document doesn't name
+    // (Debian's JUCE 8.0.6 sets it to its default), so those values are not checked here.
+    const auto unnamed = std::numeric_limits<float>::quiet_NaN();
+
+    const Case cases[] = {
+        { "no trailing zero", makeBlock (workedExample, {}, false), { 2, 2, 250, 0 } },
+        { "length larger than the data", makeBlock (workedExample, 5000u), { 2, 2, 250, 0 } },
+        { "length smaller than the text", makeBlock (workedExample + tail, (juce::uint32) workedExample.getNumBytesAsUTF8()), { 2, 2, 250, 0 } },
+        { "foreign root", makeBlock (document (param ("media", "0.0") + param ("timeMode", "2") + param ("time", "80") + param ("skip", "1"), "SOMETHING_ELSE")), { 0, 2, 80, 1 } },
+        { "out of range", makeBlock (document (param ("time", "5000") + param ("media", "7") + param ("skip", "0.7") + param ("timeMode", "-3"))), { 2, 0, 2000, 1 } },
+        { "fraction", makeBlock (document (param ("media", "1.4") + param ("skip", "0.2") + param ("time", "99.6") + param ("timeMode", "1.6"))), { 1, 2, 100, 0 } },
+        { "empty values", makeBlock (document (param ("media", "") + param ("timeMode", "") + param ("time", "") + param ("skip", ""))), { 0, 0, 10, 0 } },
+        { "non-numeric values", makeBlock (document (param ("time", "slow") + param ("media", "Tape") + param ("skip", "yes") + param ("timeMode", "x"))), { 0, 0, 10, 0 } },
+        { "missing time", makeBlock (document (param ("media", "2.0"))), { 2, unnamed, unnamed, unnamed } },
+        { "duplicated id: the later wins", makeBlock (document (param ("time", "300") + param ("time", "40"))), { unnamed, unnamed, 40, unnamed } },
+        { "unknown id", makeBlock (document (param ("volume", "11") + param ("timeMode", "0"))), { unnamed, 0, unnamed, unnamed } },
+    };
+
+    for (const auto& c : cases)
+    {
+        VantroAudioProcessor processor;
+        setRaw (processor, "media", 1.0f);
+        setRaw (processor, "timeMode", 1.0f);
+        setRaw (processor, "time", 700.0f);
+        setRaw (processor, "skip", 1.0f);
+
+        restore (processor, c.block);
+        const auto restored = Values::of (processor);
+
+        for (auto [name, expected, actual] : { std::tuple { "media", c.expected.media, restored.media },
+                                               std::tuple { "timeMode", c.expected.timeMode, restored.timeMode },
+                                               std::tuple { "time", c.expected.time, restored.time },
+                                               std::tuple { "skip", c.expected.skip, restored.skip } })
+        {
+            if (! std::isnan (expected))
+            {
+                EXPECT_EQ (actual, expected) << c.name << ": " << name;
+            }
+        }
+
+        // Whatever was taken saves and loads again to the same values.
+        VantroAudioProcessor reloaded;
+        restore (reloaded, save (processor));
+        EXPECT_EQ (Values::of (reloaded), restored) << c.name;
+    }
+}
+
+TEST (SavedState, KeepsForeignContentAndRootName)
+{
+    VantroAudioProcessor processor;
+    restore (processor, makeBlock (document (param ("volume", "11") + param ("media", "1.0"), "OTHER_PLUGIN")));
+
+    const auto xml = juce::parseXML (textOf (save (processor)));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "OTHER_PLUGIN");
+
+    auto* unknown = xml->getChildByAttribute ("id", "volume");
+    ASSERT_NE (unknown, nullptr);
+    EXPECT_EQ (unknown->getStringAttribute ("value"), "11");
+    EXPECT_EQ (raw (processor, "media"), 1.0f);
+}
+
+TEST (SavedState, MissingTimeIsSavedWithoutValueAndReloadsAsDefault)
+{
+    VantroAudioProcessor processor;
+    save (processor); // writes every value into the tree once, as a host's first save does
+    restore (processor, makeBlock (document (param ("media", "2.0"))));
+
+    const auto saved = save (processor);
+    const auto xml = juce::parseXML (textOf (saved));
+    ASSERT_NE (xml, nullptr);
+    auto* time = xml->getChildByAttribute ("id", "time");
+    ASSERT_NE (time, nullptr);
+    EXPECT_FALSE (time->hasAttribute ("value"));
+
+    VantroAudioProcessor reloaded;
+    setRaw (reloaded, "time", 900.0f);
+    restore (reloaded, saved);
+    EXPECT_EQ (raw (reloaded, "time"), 125.0f);
+}
