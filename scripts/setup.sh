@@ -46,7 +46,11 @@ fi
 
 if [ ! -f "$juce_cache/CMakeLists.txt" ]; then
     work=$(mktemp -d)
-    (cd "$work" && apt-get source -q "juce=$(apt-cache showsrc juce | awk '/^Version:/ {print $2}' | grep "^$juce_version" | head -n 1)")
+    # Debian 13's 8.0.6; failing that, whichever JUCE 8 the source index offers.
+    version=$(apt-cache showsrc juce | awk '/^Version:/ {print $2}' | grep -E "^$juce_version" | head -n 1 || true)
+    [ -n "$version" ] || version=$(apt-cache showsrc juce | awk '/^Version:/ {print $2}' | grep -E '^8\.' | head -n 1 || true)
+    [ -n "$version" ] || { echo "setup: no JUCE 8 source package found" >&2; exit 1; }
+    (cd "$work" && apt-get source -q "juce=$version")
     src=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'juce-*' | head -n 1)
     mkdir -p "$(dirname "$juce_cache")"
     rm -rf "$juce_cache"
