@@ -5,6 +5,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 //==============================================================================
+/** The faceplate window: one picture stretched over the window, with invisible hit areas over
+    its controls. It polls the parameters: a 33 ms timer repaints everything, so changes from the
+    host and from the mouse reach the screen the same way. */
 class VantroAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    private juce::Timer
 {
@@ -12,10 +15,62 @@ public:
     explicit VantroAudioProcessorEditor (VantroAudioProcessor&);
     ~VantroAudioProcessorEditor() override;
 
-private:
-    void timerCallback() override {}
+    //==============================================================================
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
 
+    //==============================================================================
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    //==============================================================================
+    int getControlParameterIndex (juce::Component& component) override;
+
+private:
+    //==============================================================================
+    void timerCallback() override;
+
+    void showExactTimeEditor();
+    void commitExactTimeEditor();
+
+    /** The time display's text: the Sync division, or the milliseconds in Free and Random. */
+    juce::String timeDisplayText() const;
+
+    //==============================================================================
     VantroAudioProcessor& audioProcessor;
+
+    juce::Image faceplateImage;
+    juce::Image triggerIdleImage;
+    juce::Image triggerPressedImage;
+    juce::Image faderCapImage;
+
+    // The controls' regions in window pixels, scaled from the faceplate's own pixels by resized().
+    juce::Rectangle<float> cdRect;
+    juce::Rectangle<float> recordRect;
+    juce::Rectangle<float> tapeRect;
+    juce::Rectangle<float> triggerRect;
+    juce::Rectangle<float> timeModeRect;
+    juce::Rectangle<float> displayRect;
+
+    // Invisible components over the controls: they collect mouse events for this editor and give
+    // each control an identity for getControlParameterIndex().
+    juce::Component cdHitArea;
+    juce::Component recordHitArea;
+    juce::Component tapeHitArea;
+    juce::Component timeModeHitArea;
+    juce::Component triggerHitArea;
+    juce::Component displayHitArea;
+
+    bool triggerHeld = false;
+    bool timeDragActive = false;
+    float dragStartX = 0.0f;
+    float dragStartValue = 0.0f;
+
+    juce::TextEditor exactTimeEditor;
+
+    friend struct VantroEditorProbe; // lets the tests reach the layout, images and entry box
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantroAudioProcessorEditor)
 };
