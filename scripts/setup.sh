@@ -16,7 +16,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev zlib1g-dev libgl-dev libglu1-mesa-dev
     libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xdotool x11-apps imagemagick fonts-dejavu-core
+    xvfb xdotool x11-apps imagemagick fonts-dejavu-core python3
     lilv-utils lv2-dev
 )
 
