@@ -22,10 +22,11 @@ namespace
     constexpr int shortestTypedMs = 10;
     constexpr float longestTypedMs = 2000.0f;
 
-    // A choice parameter's raw value as an index 0..2.
-    int choiceIndex (const std::atomic<float>* rawValue)
+    /** Whole milliseconds, halves away from zero. A host can leave "time" at NaN, which would have
+        no integer value: it shows as the shortest time instead. */
+    int wholeMilliseconds (float timeMs)
     {
-        return juce::jlimit (0, 2, static_cast<int> (rawValue->load()));
+        return std::isnan (timeMs) ? shortestTypedMs : static_cast<int> (std::round (timeMs));
     }
 
     /** Sends one choice as a complete gesture, as a click does. */
@@ -223,7 +224,7 @@ void VantroAudioProcessorEditor::paint (juce::Graphics& g)
     g.fillAll (juce::Colours::black);
     g.drawImage (faceplateImage, { 0.0f, 0.0f, width, height });
 
-    const auto selectedMedium = choiceIndex (apvts.getRawParameterValue ("media"));
+    const auto selectedMedium = choiceIndex (apvts.getRawParameterValue ("media")->load());
 
     for (int medium = 0; medium < 3; ++medium)
     {
@@ -239,7 +240,7 @@ void VantroAudioProcessorEditor::paint (juce::Graphics& g)
 
     // The cap keeps its own proportions, so it is scaled by the window's width alone.
     constexpr float capCentres[] = { 169.0f, 224.0f, 280.0f };
-    const auto capCentre = capCentres[choiceIndex (apvts.getRawParameterValue ("timeMode"))];
+    const auto capCentre = capCentres[choiceIndex (apvts.getRawParameterValue ("timeMode")->load())];
     g.saveState();
     g.addTransform (juce::AffineTransform::scale (scaleX));
     g.drawImage (faderCapImage, { 1333.0f, capCentre - 57.0f, 154.0f, 114.0f });
@@ -254,14 +255,15 @@ juce::String VantroAudioProcessorEditor::timeDisplayText() const
 {
     auto& apvts = audioProcessor.apvts;
     const auto timeMs = apvts.getRawParameterValue ("time")->load();
-    const auto timeMode = static_cast<int> (apvts.getRawParameterValue ("timeMode")->load());
+    const auto timeMode = apvts.getRawParameterValue ("timeMode")->load();
 
-    if (timeMode == 0)
+    // The mode cut toward zero, unclamped: 0 is Sync, 2 is Random and anything else (NaN too) Free.
+    if (timeMode > -1.0f && timeMode < 1.0f)
         return syncNames[syncDivisionIndex (timeMs)];
 
-    const auto roundedMs = juce::String (static_cast<int> (std::round (timeMs)));
+    const auto roundedMs = juce::String (wholeMilliseconds (timeMs));
 
-    if (timeMode == 2)
+    if (timeMode >= 2.0f && timeMode < 3.0f)
     {
         const auto drawnMs = audioProcessor.lastRandomMs.load();
 
@@ -339,7 +341,7 @@ void VantroAudioProcessorEditor::timerCallback()
 void VantroAudioProcessorEditor::showExactTimeEditor()
 {
     const auto timeMs = audioProcessor.apvts.getRawParameterValue ("time")->load();
-    exactTimeEditor.setText (juce::String (static_cast<int> (std::round (timeMs))), false);
+    exactTimeEditor.setText (juce::String (wholeMilliseconds (timeMs)), false);
     exactTimeEditor.setVisible (true);
     exactTimeEditor.toFront (true);
     exactTimeEditor.grabKeyboardFocus();

@@ -3,6 +3,8 @@
 #include "editor/VantroAudioProcessorEditor.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -11,6 +13,12 @@ namespace
     constexpr double syncBeatLengths[] = { 1.0 / 16.0, 1.0 / 12.0, 1.0 / 8.0, 1.0 / 6.0, 1.0 / 4.0, 1.0 / 3.0, 1.0 / 2.0, 2.0 / 3.0, 1.0 };
 
     constexpr double historySeconds = 2.1;
+
+    // Beyond these the engine's arithmetic breaks down: at a higher rate the 8 ms fade's step is too
+    // small for a float to move the gain, at a lower one the Tape curves divide by zero.
+    constexpr double lowestUsableSampleRate = 1.0;
+    constexpr double highestUsableSampleRate = 10000000.0;
+
     constexpr double releaseSeconds = 0.008;
     constexpr int minimumLoopSamples = 8;
     constexpr float minimumTimeMs = 10.0f;
@@ -49,15 +57,6 @@ namespace
         };
     }
 
-    // A raw choice value as an index 0..2: cut toward zero, then limited (NaN counts as 0).
-    int choiceIndex (float rawValue) noexcept
-    {
-        if (! (rawValue >= 1.0f))
-            return 0;
-
-        return rawValue >= 2.0f ? 2 : 1;
-    }
-
     // Limits a length in ms to 10..2000; a value that is not a number counts as the shortest.
     double limitedTimeMs (double timeMs) noexcept
     {
@@ -66,7 +65,146 @@ namespace
 
         return timeMs > maximumTimeMs ? maximumTimeMs : timeMs;
     }
+
+    // The length of the reference that starts with the '&' at text[start], or 0 if it is none
+    // that XML allows: "&#" with 1 to 12 digits or "&#x" with 1 to 8 hex digits, naming a Unicode
+    // character, or one of the five named entities; each ending in ';'.
+    int referenceLength (const std::uint8_t* text, int start, int textLength)
+    {
+        const auto at = [&] (int index) { return index < textLength ? text[index] : 0; };
+        auto i = start + 1;
+
+        if (at (i) == '#')
+        {
+            const bool hex = at (i + 1) == 'x' || at (i + 1) == 'X';
+            i += hex ? 2 : 1;
+            std::int64_t code = 0;
+            int digits = 0;
+
+            for (; digits <= 12; ++i, ++digits)
+            {
+                const auto value = juce::CharacterFunctions::getHexDigitValue (at (i));
+
+                if (value < 0 || (! hex && value > 9))
+                    break;
+
+                code = code * (hex ? 16 : 10) + value;
+            }
+
+            const bool character = code > 0 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
+            return digits > 0 && digits <= (hex ? 8 : 12) && character && at (i) == ';' ? i + 1 - start : 0;
+        }
+
+        for (const juce::StringRef name : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+        {
+            int k = 0;
+
+            while (k < name.length() && juce::CharacterFunctions::toLowerCase (at (i + k)) == (juce::juce_wchar) name[k])
+                ++k;
+
+            if (k == name.length())
+                return k + 1;
+        }
+
+        return 0;
+    }
+
+    // Whether a saved block's text, as JUCE's binary XML reader takes it (the L bytes after the
+    // header, as far as they are there, up to the first zero byte), is safe to give to JUCE's XML
+    // parser. That parser reads past the end of its text on a UTF-8 sequence cut short and on a
+    // character reference without its ';', and loops forever on a processing instruction ("<?")
+    // followed by text inside an element. None of these occurs in a block this processor saved, so
+    // the text must be valid UTF-8, every '&' must start a reference that XML allows, and "<?" may
+    // only open the text, where the XML declaration stands.
+    bool holdsParsableText (const void* data, int sizeInBytes)
+    {
+        if (sizeInBytes <= 8)
+            return true; // too short to hold text: refused by the reader anyway
+
+        const auto* text = static_cast<const std::uint8_t*> (data) + 8;
+        const auto textLength = std::min ((int) juce::ByteOrder::littleEndianInt (text - 4), sizeInBytes - 8);
+
+        for (int i = 0; i < textLength && text[i] != 0;)
+        {
+            if (text[i] == '&')
+            {
+                const auto length = referenceLength (text, i, textLength);
+
+                if (length == 0)
+                    return false;
+
+                i += length;
+                continue;
+            }
+
+            const auto lead = text[i++];
+
+            if (lead == '<' && i > 1 && i < textLength && text[i] == '?')
+                return false;
+
+            if (lead < 0x80)
+                continue;
+
+            // A sequence: its length from the lead byte, then the code point it spells, which must
+            // need all of its bytes (no overlong form), lie within Unicode and not be a surrogate.
+            const auto continuations = lead >= 0xc0 && lead < 0xe0 ? 1 : lead >= 0xe0 && lead < 0xf0 ? 2 : lead >= 0xf0 && lead < 0xf8 ? 3 : 0;
+
+            if (continuations == 0)
+                return false;
+
+            auto codePoint = (std::uint32_t) (lead & (0x3f >> continuations));
+
+            for (int k = 0; k < continuations; ++k, ++i)
+            {
+                if (i >= textLength || (text[i] & 0xc0) != 0x80)
+                    return false;
+
+                codePoint = (codePoint << 6) | (text[i] & 0x3fu);
+            }
+
+            const std::uint32_t shortestForm[] = { 0, 0x80, 0x800, 0x10000 };
+
+            if (codePoint < shortestForm[continuations] || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+                return false;
+        }
+
+        return true;
+    }
+
+    // Readies a child of a restored state for the value-tree state, so that what is restored is also
+    // what the next save writes. JUCE's XML parser keeps an attribute given twice, and a tree made
+    // from it uses the first but saves the last: only the first is kept. And the parameters' ranges
+    // clamp every number but NaN, which JUCE reads from "nan": such a value counts as 0, like any
+    // other text that is not a number.
+    void tidyRestoredChild (juce::ValueTree child)
+    {
+        juce::NamedValueSet firstOfEach;
+
+        for (int i = 0; i < child.getNumProperties(); ++i)
+            if (const auto name = child.getPropertyName (i); ! firstOfEach.contains (name))
+                firstOfEach.set (name, child.getProperty (name));
+
+        if (firstOfEach.size() < child.getNumProperties())
+        {
+            child.removeAllProperties (nullptr);
+
+            for (const auto& property : firstOfEach)
+                child.setProperty (property.name, property.value, nullptr);
+        }
+
+        if (std::isnan ((double) child.getProperty ("value")))
+            child.setProperty ("value", 0.0, nullptr);
+    }
 } // namespace
+
+int choiceIndex (float rawValue) noexcept
+{
+    // Cut toward zero, then limited; comparisons keep a NaN from reaching an int conversion.
+    if (! (rawValue >= 1.0f))
+        return 0;
+
+    return rawValue >= 2.0f ? 2 : 1;
+}
 
 int syncDivisionIndex (float timeMs) noexcept
 {
@@ -97,7 +235,8 @@ VantroAudioProcessor::~VantroAudioProcessor() {}
 void VantroAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     // A host that reports no usable rate still gets a working engine.
-    currentSampleRate = (std::isfinite (sampleRate) && sampleRate > 0.0) ? sampleRate : 44100.0;
+    const bool usableRate = sampleRate >= lowestUsableSampleRate && sampleRate <= highestUsableSampleRate; // NaN isn't
+    currentSampleRate = usableRate ? sampleRate : 44100.0;
 
     // Absurd rates or block sizes are capped so the buffers stay allocatable.
     constexpr int longestHistory = 1 << 24;
@@ -152,41 +291,89 @@ void VantroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const auto numChannels = std::min (buffer.getNumChannels(), historyBuffer.getNumChannels());
     const bool fading = ! loopActive;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The history takes the dry input whether or not the loop plays, and the loop reads only
+    // loopBuffer, so the whole block can be recorded before the loop is mixed over it.
+    recordHistory (buffer, numChannels, numSamples);
+
+    if (fading && wetGain <= 0.0f)
+        return; // idle: the input passes untouched
+
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    if (medium == cdMedium)
+        playCd (channels, numChannels, numSamples, fading);
+    else
+        playRecordOrTape (channels, numChannels, numSamples, medium, fading);
+}
+
+void VantroAudioProcessor::recordHistory (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
+{
+    if (historyLength <= 0)
+        return;
+
+    // In runs up to the end of the circular history, then on from its start.
+    for (int done = 0; done < numSamples;)
+    {
+        const auto run = std::min (numSamples - done, historyLength - writePosition);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            juce::FloatVectorOperations::copy (historyBuffer.getWritePointer (channel, writePosition), buffer.getReadPointer (channel, done), run);
+
+        writePosition += run;
+
+        if (writePosition >= historyLength)
+            writePosition = 0;
+
+        done += run;
+    }
+
+    samplesRecorded = (int) std::min ((juce::int64) samplesRecorded + numSamples, (juce::int64) historyLength);
+}
+
+void VantroAudioProcessor::playCd (float* const* channels, int numChannels, int numSamples, bool fading)
+{
+    for (int done = 0; done < numSamples;)
     {
         if (fading)
             wetGain = std::max (wetGain - fadeStep, 0.0f);
 
-        const bool loopPlays = wetGain > 0.0f && loopLength >= 2;
+        if (! (wetGain > 0.0f && loopLength >= 2))
+        {
+            ++done;
+            continue;
+        }
+
+        // While the gain fades it changes every sample; at full level the loop is read in whole runs
+        // up to its end or the block's end, which the compiler turns into vector code (the gain is a
+        // local, so no output store can change it).
+        const auto run = fading ? 1 : std::min (numSamples - done, std::max (1, loopLength - readIndex));
+        const auto gain = wetGain;
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
-            auto* samples = buffer.getWritePointer (channel);
-            const auto dry = samples[i];
-            historyBuffer.setSample (channel, writePosition, dry);
+            auto* output = channels[channel] + done;
+            const auto* loop = loopBuffer.getReadPointer (channel) + readIndex;
 
-            if (loopPlays)
-            {
-                const auto wet = loopSample (channel, medium);
-                samples[i] = dry + wetGain * (wet - dry);
-            }
+            for (int i = 0; i < run; ++i)
+                output[i] = output[i] + gain * (loop[i] - output[i]);
         }
 
-        if (++writePosition >= historyLength)
-            writePosition = 0;
-
-        samplesRecorded = std::min (samplesRecorded + 1, historyLength);
-
-        if (loopPlays)
-        {
-            advanceRead (medium);
-            clickValue *= clickDecayPerSample;
-
-            // Held at the top after ~13 hours of looping; the Tape curves reached their ends long before.
-            if (samplesSinceTrigger < std::numeric_limits<int>::max())
-                ++samplesSinceTrigger;
-        }
+        // No wrap comes before the run's last sample, so one advance stands for the run.
+        readIndex += run - 1;
+        advanceCdRead();
+        countPlayedSamples (run);
+        done += run;
     }
+}
+
+void VantroAudioProcessor::countPlayedSamples (int count)
+{
+    // A click decays to nothing within a few hundred samples; zero stays zero.
+    for (int i = 0; i < count && ! juce::exactlyEqual (clickValue, 0.0f); ++i)
+        clickValue *= clickDecayPerSample;
+
+    // Held at the top after ~13 hours of looping; the Tape curves reached their ends long before.
+    samplesSinceTrigger = (int) std::min ((juce::int64) samplesSinceTrigger + count, (juce::int64) std::numeric_limits<int>::max());
 }
 
 //==============================================================================
@@ -208,6 +395,7 @@ void VantroAudioProcessor::triggerLoop (int timeMode, float timeMs)
                                                       : std::min ({ lengthInSamples, historyLength - 1, samplesRecorded });
 
     captureLoop();
+    silenceNonFiniteLoopSamples();
 
     const auto peak = loopBuffer.getMagnitude (0, loopLength);
     clickAmplitude = peak > 0.0001f ? std::min (peak * 0.06f, 0.035f) : 0.0f;
@@ -277,86 +465,169 @@ void VantroAudioProcessor::captureLoop()
     }
 }
 
-float VantroAudioProcessor::loopSample (int channel, int medium)
+void VantroAudioProcessor::silenceNonFiniteLoopSamples()
 {
-    if (medium == cdMedium)
-        return loopBuffer.getSample (channel, readIndex);
+    // What the host sent as NaN or infinity plays as silence, so the loop and all it feeds (the click
+    // level, the Tape filter) stay finite. Such a sample has every exponent bit set; the first pass
+    // only looks, with integer operations the compiler turns into vector code.
+    constexpr std::uint32_t exponentBits = 0x7f800000;
 
-    auto position = readPosition;
+    const auto isNonFinite = [] (const float& sample)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &sample, sizeof (bits));
+        return (bits & exponentBits) == exponentBits;
+    };
 
-    while (position < 0.0)
-        position += loopLength;
+    for (int channel = 0; channel < loopBuffer.getNumChannels(); ++channel)
+    {
+        auto* loop = loopBuffer.getWritePointer (channel);
+        std::uint32_t anyNonFinite = 0;
 
-    while (position >= loopLength)
-        position -= loopLength;
+        for (int i = 0; i < loopLength; ++i)
+            anyNonFinite |= isNonFinite (loop[i]) ? 1u : 0u;
 
-    const auto index0 = (int) position;
-    const auto index1 = (index0 + 1) % loopLength;
-    const auto fraction = (float) (position - index0);
-    const auto a = loopBuffer.getSample (channel, index0);
-    const auto b = loopBuffer.getSample (channel, index1);
-    auto sample = a + (b - a) * fraction;
-
-    if (medium == recordMedium)
-        return sample + clickValue;
-
-    // Tape: over the first 0.8 s the low-pass closes and the drive into the saturation rises.
-    const auto darkening = juce::jlimit (0.0f, 1.0f, (float) samplesSinceTrigger / (float) (currentSampleRate * tapeDarkeningSeconds));
-    const auto coefficient = 0.42f + (0.18f - 0.42f) * darkening;
-    auto& filterState = tapeFilterState[(size_t) std::min (channel, 1)]; // channels past the second share the last state
-    filterState = filterState + coefficient * (sample - filterState);
-    return std::tanh ((1.0f + 0.35f * darkening) * filterState);
+        if (anyNonFinite != 0)
+            for (int i = 0; i < loopLength; ++i)
+                if (isNonFinite (loop[i]))
+                    loop[i] = 0.0f;
+    }
 }
 
-void VantroAudioProcessor::advanceRead (int medium)
+void VantroAudioProcessor::playRecordOrTape (float* const* channels, int numChannels, int numSamples, int medium, bool fading)
 {
-    if (medium == cdMedium)
-    {
-        if (++readIndex >= loopLength)
-        {
-            readIndex = 0;
-            repeatCount = repeatCount < std::numeric_limits<int>::max() ? repeatCount + 1 : 0;
+    // The playback state lives in locals for the block, so that no output store can change it and
+    // the compiler keeps it in registers; it goes back into the members at the end.
+    auto gain = wetGain;
+    auto position = readPosition;
+    auto click = clickValue;
+    auto played = samplesSinceTrigger;
+    auto wraps = repeatCount;
+    auto wow = wowPhase;
+    auto flutter = flutterPhase;
+    auto filterStates = tapeFilterState;
 
-            if (--repeatsUntilJump <= 0)
+    const auto length = loopLength;
+    const auto sampleRate = currentSampleRate;
+    const auto wowStep = (medium == recordMedium ? recordWowRadiansPerSecond : tapeWowRadiansPerSecond) / sampleRate;
+    const auto flutterStep = tapeFlutterRadiansPerSecond / sampleRate;
+    const auto darkeningSamples = (float) (sampleRate * tapeDarkeningSeconds);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (fading)
+            gain = std::max (gain - fadeStep, 0.0f);
+
+        if (! (gain > 0.0f && length >= 2))
+            continue;
+
+        // Between which two loop samples, and how far, this sample reads.
+        auto wrapped = position;
+
+        while (wrapped < 0.0)
+            wrapped += length;
+
+        while (wrapped >= length)
+            wrapped -= length;
+
+        const auto index0 = (int) wrapped;
+        const auto index1 = index0 + 1 < length ? index0 + 1 : 0;
+        const auto fraction = (float) (wrapped - index0);
+
+        // Tape: over the first 0.8 s the low-pass closes and the drive into the saturation rises.
+        const auto darkening = medium == tapeMedium ? juce::jlimit (0.0f, 1.0f, (float) played / darkeningSamples) : 0.0f;
+        const auto coefficient = 0.42f + (0.18f - 0.42f) * darkening;
+        const auto drive = 1.0f + 0.35f * darkening;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const auto* loop = loopBuffer.getReadPointer (channel);
+            const auto a = loop[index0];
+            const auto b = loop[index1];
+            auto wet = a + (b - a) * fraction;
+
+            if (medium == recordMedium)
             {
-                const auto jumpRange = std::max (2, loopLength / 5);
-                const auto offset = -jumpRange + random.nextInt (2 * jumpRange + 1);
-                readIndex = (offset + loopLength) % loopLength;
-                repeatsUntilJump = 3 + random.nextInt (5);
+                wet = wet + click;
             }
+            else
+            {
+                auto& filterState = filterStates[(size_t) std::min (channel, 1)]; // channels past the second share the last state
+                filterState = filterState + coefficient * (wet - filterState);
+
+                if (! (std::abs (filterState) <= std::numeric_limits<float>::max()))
+                    filterState = 0.0f; // huge samples overflowed it: start afresh rather than stay NaN
+
+                wet = std::tanh (drive * filterState);
+            }
+
+            auto& sample = channels[channel][i];
+            sample = sample + gain * (wet - sample);
         }
 
-        readPosition = (double) readIndex;
-        return;
-    }
-
-    double speed;
-
-    if (medium == recordMedium)
-    {
-        wowPhase += recordWowRadiansPerSecond / currentSampleRate;
-        speed = 1.0 + 0.0045 * std::sin (wowPhase);
-    }
-    else
-    {
-        wowPhase += tapeWowRadiansPerSecond / currentSampleRate;
-        flutterPhase += tapeFlutterRadiansPerSecond / currentSampleRate;
-        const auto slowDown = 1.0 - std::exp ((samplesSinceTrigger / currentSampleRate) * -6.0);
-        speed = (1.0 + 0.016 * std::sin (wowPhase) + 0.004 * std::sin (flutterPhase)) * (1.0 + (0.68 - 1.0) * slowDown);
-    }
-
-    readPosition += std::max (speed, 0.05);
-
-    if (readPosition >= loopLength)
-    {
-        readPosition = std::fmod (readPosition, (double) loopLength);
-
-        // Past INT_MAX (odd) the count restarts at 0 (even), so the clicks keep alternating.
-        repeatCount = repeatCount < std::numeric_limits<int>::max() ? repeatCount + 1 : 0;
+        // The read advance: Record wobbles; Tape slows down, with wow and flutter.
+        double speed;
 
         if (medium == recordMedium)
-            clickValue = (repeatCount % 2 == 0) ? clickAmplitude : -clickAmplitude;
+        {
+            wow += wowStep;
+            speed = 1.0 + 0.0045 * std::sin (wow);
+        }
+        else
+        {
+            wow += wowStep;
+            flutter += flutterStep;
+            const auto slowDown = 1.0 - std::exp ((played / sampleRate) * -6.0);
+            speed = (1.0 + 0.016 * std::sin (wow) + 0.004 * std::sin (flutter)) * (1.0 + (0.68 - 1.0) * slowDown);
+        }
+
+        position += std::max (speed, 0.05);
+
+        if (position >= length)
+        {
+            position = std::fmod (position, (double) length);
+
+            // Past INT_MAX (odd) the count restarts at 0 (even), so the clicks keep alternating.
+            wraps = wraps < std::numeric_limits<int>::max() ? wraps + 1 : 0;
+
+            if (medium == recordMedium)
+                click = (wraps % 2 == 0) ? clickAmplitude : -clickAmplitude;
+        }
+
+        click *= clickDecayPerSample;
+
+        // Held at the top after ~13 hours of looping; the Tape curves reached their ends long before.
+        if (played < std::numeric_limits<int>::max())
+            ++played;
     }
+
+    wetGain = gain;
+    readPosition = position;
+    clickValue = click;
+    samplesSinceTrigger = played;
+    repeatCount = wraps;
+    wowPhase = wow;
+    flutterPhase = flutter;
+    tapeFilterState = filterStates;
+}
+
+void VantroAudioProcessor::advanceCdRead()
+{
+    if (++readIndex >= loopLength)
+    {
+        readIndex = 0;
+        repeatCount = repeatCount < std::numeric_limits<int>::max() ? repeatCount + 1 : 0;
+
+        if (--repeatsUntilJump <= 0)
+        {
+            const auto jumpRange = std::max (2, loopLength / 5);
+            const auto offset = -jumpRange + random.nextInt (2 * jumpRange + 1);
+            readIndex = (offset + loopLength) % loopLength;
+            repeatsUntilJump = 3 + random.nextInt (5);
+        }
+    }
+
+    readPosition = (double) readIndex;
 }
 
 //==============================================================================
@@ -375,9 +646,20 @@ void VantroAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VantroAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Blocks that aren't ours or don't parse are ignored: the current values stay.
+    // Blocks that aren't ours or don't parse are ignored: the current values stay; so are blocks
+    // whose text would make JUCE's XML parser misbehave.
+    if (! holdsParsableText (data, sizeInBytes))
+        return;
+
     if (const std::unique_ptr<juce::XmlElement> xml { getXmlFromBinary (data, sizeInBytes) })
-        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    {
+        auto state = juce::ValueTree::fromXml (*xml);
+
+        for (auto child : state)
+            tidyRestoredChild (child);
+
+        apvts.replaceState (state);
+    }
 }
 
 //==============================================================================

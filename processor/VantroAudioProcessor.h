@@ -5,6 +5,9 @@
 #include <array>
 #include <atomic>
 
+/** A choice parameter's raw value as an index 0..2 (NaN counts as 0). */
+int choiceIndex (float rawValue) noexcept;
+
 /** The Sync division (0 = 1/64 ... 8 = 1/4) that a "time" value in ms selects. The processor and
     the editor both use it, so the display always names the length the engine plays. */
 int syncDivisionIndex (float timeMs) noexcept;
@@ -72,8 +75,12 @@ private:
     double currentTempo() const;
     int drawRandomLengthMs (float timeMs);
     void captureLoop();
-    float loopSample (int channel, int medium);
-    void advanceRead (int medium);
+    void silenceNonFiniteLoopSamples();
+    void recordHistory (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    void playCd (float* const* channels, int numChannels, int numSamples, bool fading);
+    void advanceCdRead();
+    void countPlayedSamples (int count);
+    void playRecordOrTape (float* const* channels, int numChannels, int numSamples, int medium, bool fading);
 
     //==============================================================================
     juce::AudioBuffer<float> historyBuffer;

@@ -1,0 +1,488 @@
+// What a careless or broken host may send: parameter values outside 0..1 or not numbers, unusable
+// sample rates and block sizes, blocks larger than announced, odd channel counts, and samples that
+// are not numbers, infinite or huge. The processor must neither crash nor touch memory it doesn't
+// own (the sanitizer run watches for that), and must come back to correct output:
+// - idle, the output is the input, untouched, bit for bit, whatever the input is;
+// - a loop never holds a sample that is not a finite number: what the host sent as NaN or infinity
+//   is captured as silence, so a trigger after bad input plays finite output;
+// - no state outlives bad input: the Tape filter never keeps a value that is not finite, and a
+//   release always ends, after which the output is the input again.
+
+#include "ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+    using Engine = VantroEngineProbe;
+
+    constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+
+    juce::AudioBuffer<float> noise (int numChannels, int numSamples, juce::Random& random)
+    {
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (channel, i, random.nextFloat() - 0.5f);
+
+        return buffer;
+    }
+
+    bool allFinite (const juce::AudioBuffer<float>& buffer)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (buffer.getSample (channel, i)))
+                    return false;
+
+        return true;
+    }
+
+    bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        for (int channel = 0; channel < a.getNumChannels(); ++channel)
+            if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+                return false;
+
+        return true;
+    }
+
+    /** Feeds numSamples of noise in blocks of blockSize; true when every output sample was finite. */
+    bool feedNoise (ProcessorHarness& h, int numSamples, int blockSize, juce::Random& random, int numChannels = 2)
+    {
+        bool finite = true;
+
+        for (int left = numSamples; left > 0; left -= blockSize)
+        {
+            auto block = noise (numChannels, std::min (left, blockSize), random);
+            h.process (block);
+            finite = finite && allFinite (block);
+        }
+
+        return finite;
+    }
+
+    /** After a release, a block long enough for any fade comes out exactly as it went in. */
+    bool releaseEndsInDryOutput (ProcessorHarness& h, int blockSize, juce::Random& random, int numChannels = 2)
+    {
+        h.setRaw ("skip", 0.0f);
+        feedNoise (h, 4096, blockSize, random, numChannels);
+
+        const auto input = noise (numChannels, blockSize, random);
+        auto output = input;
+        h.process (output);
+        return sameBits (input, output);
+    }
+
+    bool engineInvariantsHold (ProcessorHarness& h)
+    {
+        auto& p = h.processor;
+        const auto historyLength = Engine::historyLength (p);
+        const auto loopLength = Engine::loopLength (p);
+
+        return historyLength >= 16
+            && Engine::writePosition (p) >= 0 && Engine::writePosition (p) < historyLength
+            && (loopLength == 0 || (loopLength >= 8 && loopLength < historyLength))
+            && Engine::wetGain (p) >= 0.0f && Engine::wetGain (p) <= 1.0f
+            && std::isfinite (Engine::tapeFilterState (p)[0]) && std::isfinite (Engine::tapeFilterState (p)[1]);
+    }
+
+    //==============================================================================
+    struct ParameterCase
+    {
+        const char* id;
+        float normalisedValue;
+    };
+
+    class BadParameterValues : public ::testing::TestWithParam<ParameterCase>
+    {
+    };
+
+    std::string parameterCaseName (const ::testing::TestParamInfo<ParameterCase>& info)
+    {
+        const auto value = info.param.normalisedValue;
+        const auto valueName = std::isnan (value) ? std::string ("NaN")
+                             : std::isinf (value) ? std::string (value > 0 ? "Infinity" : "MinusInfinity")
+                                                  : std::string (value < 0 ? "Minus" : "") + std::to_string ((long long) std::abs (value));
+        return std::string (info.param.id) + "_" + valueName;
+    }
+} // namespace
+
+// A host sets a parameter the way JUCE's plug-in wrappers pass it on: setValue, then the listeners.
+// Every medium and time mode then triggers, plays and releases; afterwards a sane value works again.
+TEST_P (BadParameterValues, PlayFiniteOutputAndRecoverOnceTheValueIsSane)
+{
+    const auto& badCase = GetParam();
+    ProcessorHarness h;
+    h.playHead.bpm = 120.0;
+    h.prepare (44100.0, 512);
+    juce::Random random (11);
+    feedNoise (h, 22050, 512, random);
+
+    auto* parameter = h.processor.apvts.getParameter (badCase.id);
+    parameter->setValue (badCase.normalisedValue);
+    parameter->sendValueChangedMessageToListeners (badCase.normalisedValue);
+    const juce::String badId (badCase.id);
+
+    for (int medium = 0; medium < 3; ++medium)
+    {
+        for (int timeMode = 0; timeMode < 3; ++timeMode)
+        {
+            SCOPED_TRACE ("medium " + std::to_string (medium) + ", time mode " + std::to_string (timeMode));
+
+            if (badId != "media")
+                h.setRaw ("media", (float) medium);
+
+            if (badId != "timeMode")
+                h.setRaw ("timeMode", (float) timeMode);
+
+            if (badId != "skip")
+                h.setRaw ("skip", 1.0f);
+
+            EXPECT_TRUE (feedNoise (h, 8192, 512, random));
+            EXPECT_TRUE (engineInvariantsHold (h));
+
+            if (badId != "skip")
+            {
+                EXPECT_TRUE (releaseEndsInDryOutput (h, 512, random));
+            }
+        }
+    }
+
+    // Sane again: Free, 10 ms at 44.1 kHz loops 441 samples.
+    h.setRaw ("media", 0.0f);
+    h.setRaw ("timeMode", 1.0f);
+    h.setRaw ("time", 10.0f);
+    h.setRaw ("skip", 0.0f);
+    feedNoise (h, 512, 512, random);
+    h.setRaw ("skip", 1.0f);
+    EXPECT_TRUE (feedNoise (h, 512, 512, random));
+    EXPECT_EQ (Engine::loopLength (h.processor), 441);
+}
+
+INSTANTIATE_TEST_SUITE_P (HostSends,
+                          BadParameterValues,
+                          ::testing::Values (ParameterCase { "media", -1.0f },
+                                             ParameterCase { "media", 7.0f },
+                                             ParameterCase { "media", notANumber },
+                                             ParameterCase { "media", -infinity },
+                                             ParameterCase { "timeMode", 1e30f },
+                                             ParameterCase { "timeMode", notANumber },
+                                             ParameterCase { "time", -5.0f },
+                                             ParameterCase { "time", 3.0f },
+                                             ParameterCase { "time", notANumber },
+                                             ParameterCase { "time", infinity },
+                                             ParameterCase { "time", -infinity },
+                                             ParameterCase { "skip", 2.0f },
+                                             ParameterCase { "skip", notANumber },
+                                             ParameterCase { "skip", infinity }),
+                          parameterCaseName);
+
+//==============================================================================
+namespace
+{
+    struct HostSetting
+    {
+        const char* name;
+        double sampleRate;
+        int maximumBlockSize;
+        int blockSize;     // what the host then actually sends
+        int numChannels;   // channels of the buffers it sends
+    };
+
+    class BadRatesAndBlocks : public ::testing::TestWithParam<HostSetting>
+    {
+    };
+} // namespace
+
+// Each medium triggers, loops and releases under the setting; the output stays finite, the engine's
+// indices stay inside its buffers, and every release ends in the dry input.
+TEST_P (BadRatesAndBlocks, LoopAndReleaseInEveryMedium)
+{
+    const auto& setting = GetParam();
+    ProcessorHarness h;
+    h.playHead.bpm = 120.0;
+    h.prepare (setting.sampleRate, setting.maximumBlockSize);
+    juce::Random random (5);
+
+    EXPECT_TRUE (feedNoise (h, 20000, setting.blockSize, random, setting.numChannels));
+
+    for (const auto timeMode : { 0.0f, 1.0f, 2.0f })
+    {
+        for (const auto medium : { 0.0f, 1.0f, 2.0f })
+        {
+            SCOPED_TRACE ("medium " + std::to_string ((int) medium) + ", time mode " + std::to_string ((int) timeMode));
+            h.setRaw ("media", medium);
+            h.setRaw ("timeMode", timeMode);
+            h.setRaw ("time", 125.0f);
+            h.setRaw ("skip", 1.0f);
+
+            EXPECT_TRUE (feedNoise (h, 20000, setting.blockSize, random, setting.numChannels));
+            EXPECT_TRUE (engineInvariantsHold (h));
+            EXPECT_TRUE (releaseEndsInDryOutput (h, setting.blockSize, random, setting.numChannels));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (HostSends,
+                          BadRatesAndBlocks,
+                          ::testing::Values (HostSetting { "RateZero", 0.0, 512, 512, 2 },
+                                             HostSetting { "RateNegative", -48000.0, 512, 512, 2 },
+                                             HostSetting { "RateNaN", std::numeric_limits<double>::quiet_NaN(), 512, 512, 2 },
+                                             HostSetting { "RateInfinite", std::numeric_limits<double>::infinity(), 512, 512, 2 },
+                                             HostSetting { "RateTiny", 1e-300, 512, 512, 2 },
+                                             HostSetting { "RateOneHertz", 1.0, 16, 16, 2 },
+                                             HostSetting { "RateHuge", 1e12, 512, 512, 2 },
+                                             HostSetting { "RateLargestDouble", std::numeric_limits<double>::max(), 512, 512, 2 },
+                                             HostSetting { "BlockSizeZero", 44100.0, 0, 512, 2 },
+                                             HostSetting { "BlockSizeNegative", 44100.0, -64, 512, 2 },
+                                             HostSetting { "BlockSizeHuge", 44100.0, 1 << 20, 512, 2 },
+                                             HostSetting { "BlocksLargerThanAnnounced", 44100.0, 64, 8192, 2 },
+                                             HostSetting { "BlocksLargerThanTheHistory", 1.0, 1, 100, 2 },
+                                             HostSetting { "EverythingWrong", std::numeric_limits<double>::quiet_NaN(), -1, 4096, 2 },
+                                             HostSetting { "MonoBuffers", 48000.0, 512, 512, 1 },
+                                             HostSetting { "MoreChannelsThanTheLayout", 48000.0, 512, 512, 4 },
+                                             HostSetting { "NoChannels", 48000.0, 512, 512, 0 }),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+// A host that renders before it prepares gets its input back untouched.
+TEST (BadHostCalls, ProcessingBeforePrepareLeavesTheInputUntouched)
+{
+    VantroAudioProcessor processor;
+    processor.apvts.getParameter ("skip")->setValueNotifyingHost (1.0f);
+    juce::Random random (3);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        const auto input = noise (2, 512, random);
+        auto output = input;
+        processor.processBlock (output, midi);
+        EXPECT_TRUE (sameBits (input, output));
+    }
+}
+
+// A saved block is the host's input too. Its values go through each parameter's range, which
+// holds infinities but not NaN: a value that reads as NaN counts as 0, like any text that is not a
+// number, and so lands inside the range.
+TEST (BadHostCalls, SavedValuesThatAreNotNumbersLandInsideTheRanges)
+{
+    const std::pair<const char*, float> expectedRawValues[] = { { "media", 0.0f }, { "skip", 0.0f }, { "time", 10.0f }, { "timeMode", 0.0f } };
+
+    for (const auto* text : { "nan", "-nan", "NaN" })
+    {
+        SCOPED_TRACE (text);
+        juce::XmlElement state ("VANTRO_STATE");
+
+        for (const auto& [id, rawValue] : expectedRawValues)
+        {
+            auto* param = state.createNewChildElement ("PARAM");
+            param->setAttribute ("id", id);
+            param->setAttribute ("value", text);
+        }
+
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (state, block);
+
+        ProcessorHarness h;
+        h.setRaw ("media", 2.0f);
+        h.setRaw ("skip", 1.0f);
+        h.setRaw ("time", 500.0f);
+        h.setRaw ("timeMode", 2.0f);
+        h.processor.setStateInformation (block.getData(), (int) block.getSize());
+
+        for (const auto& [id, rawValue] : expectedRawValues)
+            EXPECT_EQ (h.raw (id), rawValue) << id;
+    }
+}
+
+namespace
+{
+    // A saved block by hand: magic, text length, text, zero byte.
+    juce::MemoryBlock blockWithText (const std::string& text)
+    {
+        juce::MemoryOutputStream block;
+        block.writeInt (0x21324356);
+        block.writeInt ((int) text.size());
+        block.write (text.data(), text.size());
+        block.writeByte (0);
+        return block.getMemoryBlock();
+    }
+} // namespace
+
+// JUCE's XML parser reads past the end of its text on a UTF-8 sequence cut short or a character
+// reference without its ';' (the sanitizer run catches such reads), loops forever on a processing
+// instruction followed by text inside an element, and turns an overlong UTF-8 form into a name it
+// saves as bytes it cannot read again. Such text is refused: nothing changes.
+TEST (BadHostCalls, SavedTextThatWouldTripTheXmlParserIsRefused)
+{
+    const std::string document = R"(<?xml version="1.0" encoding="UTF-8"?> <VANTRO_STATE><PARAM id="time" value="300.0" note=")";
+    const std::string end = R"("/></VANTRO_STATE>)";
+
+    const std::pair<std::string, bool> cases[] = {
+        { document + "\xc3\xa9" + end, true },            // é: taken
+        { document + "\xc3" + end, false },                // lead byte without its continuation
+        { document + "\xbf" + end, false },                // continuation byte without a lead
+        { document + "\xf8\x80\x80\x80" + end, false }, // no such lead byte
+        { document + "\xc1\xab" + end, false },            // 'k' in two bytes: overlong
+        { document + "\xed\xa0\x80" + end, false },       // a surrogate
+        { R"(<?xml version="1.0" encoding="UTF-8"?>)" "\xcb", false }, // cut short at the text's end
+        { R"(<?xml version="1.0" encoding="UTF-8"?> <VANTRO_STATE><PARAM id="time" value="300.0"/>/<?pi?>text</VANTRO_STATE>)", false },
+        { document + "&lt;&AMP;&#65;&#x1F600;" + end, true },   // references XML allows: taken
+        { document + "&#x41" + end, false },                   // no ';'
+        { document + "&#0;" + end, false },                    // no such character
+        { document + "&undefined;" + end, false },             // not one of XML's named entities
+        { R"(<?xml version="1.0" encoding="UTF-8"?> <V>&#x41)", false }, // cut short at the text's end
+    };
+
+    for (const auto& [text, taken] : cases)
+    {
+        ProcessorHarness h;
+        h.setRaw ("time", 500.0f);
+        juce::MemoryBlock before, after;
+        h.processor.getStateInformation (before);
+
+        const auto block = blockWithText (text);
+        h.processor.setStateInformation (block.getData(), (int) block.getSize());
+        h.processor.getStateInformation (after);
+
+        EXPECT_EQ (h.raw ("time"), taken ? 300.0f : 500.0f) << juce::String::toHexString (text.data(), (int) text.size());
+        EXPECT_EQ (after != before, taken);
+    }
+}
+
+// JUCE's XML parser takes an attribute given twice. The restore uses the first, and the block saved
+// afterwards must hold that same value, or the next load would set another.
+TEST (BadHostCalls, RepeatedAttributesRestoreAndSaveTheSameValue)
+{
+    const std::string text = R"(<?xml version="1.0" encoding="UTF-8"?> <VANTRO_STATE>)"
+                             R"(<PARAM id="skip" value="0.0" value="1.0"/>)"
+                             R"(<PARAM id="time" id="media" value="300.0"/>)"
+                             R"(</VANTRO_STATE>)";
+
+    const auto block = blockWithText (text);
+
+    ProcessorHarness restored;
+    restored.setRaw ("skip", 1.0f);
+    restored.processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (restored.raw ("skip"), 0.0f);
+    EXPECT_EQ (restored.raw ("time"), 300.0f);
+
+    juce::MemoryBlock saved;
+    restored.processor.getStateInformation (saved);
+    ProcessorHarness reloaded;
+    reloaded.processor.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    for (const auto* id : { "media", "skip", "time", "timeMode" })
+        EXPECT_EQ (reloaded.raw (id), restored.raw (id)) << id;
+}
+
+//==============================================================================
+namespace
+{
+    struct SampleCase
+    {
+        const char* name;
+        float first, second; // alternated over the burst
+    };
+
+    class BadSamples : public ::testing::TestWithParam<SampleCase>
+    {
+    };
+
+    juce::AudioBuffer<float> burst (const SampleCase& samples, int numSamples)
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (channel, i, (i + channel) % 2 == 0 ? samples.first : samples.second);
+
+        return buffer;
+    }
+} // namespace
+
+// Idle, bad samples pass through untouched; while a loop plays they reach no state.
+TEST_P (BadSamples, PassUntouchedWhenIdleAndLeaveNoTraceInTheLoop)
+{
+    const auto& samples = GetParam();
+    juce::Random random (9);
+
+    for (const auto medium : { 0.0f, 1.0f, 2.0f })
+    {
+        SCOPED_TRACE ("medium " + std::to_string ((int) medium));
+        ProcessorHarness h;
+        h.prepare (48000.0, 512);
+        h.setRaw ("media", medium);
+        h.setRaw ("timeMode", 1.0f);
+        h.setRaw ("time", 50.0f);
+        feedNoise (h, 48000, 512, random);
+
+        const auto input = burst (samples, 64);
+        auto output = input;
+        h.process (output);
+        EXPECT_TRUE (sameBits (input, output));
+
+        // A trigger 100 samples later: its 50 ms loop holds the burst.
+        feedNoise (h, 100, 100, random);
+        h.setRaw ("skip", 1.0f);
+        feedNoise (h, 48000, 512, random);
+        EXPECT_TRUE (engineInvariantsHold (h));
+
+        // Bad input while the loop plays; the loop itself stays as captured.
+        auto duringLoop = burst (samples, 512);
+        h.process (duringLoop);
+        EXPECT_TRUE (engineInvariantsHold (h));
+        EXPECT_TRUE (releaseEndsInDryOutput (h, 512, random));
+
+        // A new trigger on sane input plays finite output.
+        feedNoise (h, 4800, 512, random);
+        h.setRaw ("skip", 1.0f);
+        EXPECT_TRUE (feedNoise (h, 48000, 512, random));
+        EXPECT_TRUE (releaseEndsInDryOutput (h, 512, random));
+    }
+}
+
+// NaN and infinities in a captured stretch are played as silence, so the loop's output is finite.
+TEST_P (BadSamples, CapturedNonFiniteSamplesPlayAsSilence)
+{
+    const auto& samples = GetParam();
+
+    if (std::isfinite (samples.first) && std::isfinite (samples.second))
+        GTEST_SKIP() << "finite samples are looped as they are";
+
+    juce::Random random (10);
+
+    for (const auto medium : { 0.0f, 1.0f, 2.0f })
+    {
+        SCOPED_TRACE ("medium " + std::to_string ((int) medium));
+        ProcessorHarness h;
+        h.prepare (48000.0, 512);
+        h.setRaw ("media", medium);
+        h.setRaw ("timeMode", 1.0f);
+        h.setRaw ("time", 50.0f);
+        feedNoise (h, 4800, 512, random);
+
+        auto bad = burst (samples, 64);
+        h.process (bad);
+        feedNoise (h, 100, 100, random);
+
+        h.setRaw ("skip", 1.0f);
+        EXPECT_TRUE (feedNoise (h, 48000, 512, random));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (HostSends,
+                          BadSamples,
+                          ::testing::Values (SampleCase { "NaN", notANumber, 0.25f },
+                                             SampleCase { "Infinity", infinity, -0.25f },
+                                             SampleCase { "BothInfinities", infinity, -infinity },
+                                             SampleCase { "HugeAlternating", 3e38f, -3e38f },
+                                             SampleCase { "Denormal", 1e-40f, -1e-40f }),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
