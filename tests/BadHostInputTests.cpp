@@ -1,7 +1,8 @@
 // What a careless or broken host may send: parameter values outside 0..1 or not numbers, unusable
-// sample rates and block sizes, blocks larger than announced, odd channel counts, and samples that
-// are not numbers, infinite or huge. The processor must neither crash nor touch memory it doesn't
-// own (the sanitizer run watches for that), and must come back to correct output:
+// sample rates and block sizes, blocks larger than announced, odd channel counts, samples that are
+// not numbers, infinite or huge, and saved blocks that JUCE's XML reader mishandles. The processor
+// must neither crash nor touch memory it doesn't own (the sanitizer run watches for that), and must
+// come back to correct output:
 // - idle, the output is the input, untouched, bit for bit, whatever the input is;
 // - a loop never holds a sample that is not a finite number: what the host sent as NaN or infinity
 //   is captured as silence, so a trigger after bad input plays finite output;

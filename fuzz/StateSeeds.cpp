@@ -1,0 +1,73 @@
+// Writes the fuzzer's seed corpus into the folder given: blocks saved by the processor in several
+// settings, and well-formed documents that a restore must also survive (another root, duplicate,
+// unknown or value-less parameters, values out of range or not numbers).
+
+#include "processor/VantroAudioProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+    void writeSeed (const juce::File& folder, const juce::String& name, const juce::MemoryBlock& block)
+    {
+        folder.getChildFile (name).replaceWithData (block.getData(), block.getSize());
+    }
+
+    juce::MemoryBlock savedBlock (std::initializer_list<std::pair<const char*, float>> rawValues)
+    {
+        VantroAudioProcessor processor;
+
+        for (const auto& [id, rawValue] : rawValues)
+        {
+            auto* parameter = processor.apvts.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (rawValue));
+        }
+
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
+    juce::MemoryBlock documentBlock (const juce::String& rootName, std::initializer_list<std::pair<const char*, const char*>> params)
+    {
+        juce::XmlElement root (rootName);
+
+        for (const auto& [id, value] : params)
+        {
+            auto* param = root.createNewChildElement ("PARAM");
+            param->setAttribute ("id", id);
+
+            if (value != nullptr)
+                param->setAttribute ("value", value);
+        }
+
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (root, block);
+        return block;
+    }
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf (stderr, "usage: %s <seed folder>\n", argv[0]);
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    folder.createDirectory();
+
+    writeSeed (folder, "fresh", savedBlock ({}));
+    writeSeed (folder, "tape-random-250", savedBlock ({ { "media", 2.0f }, { "time", 250.0f }, { "timeMode", 2.0f } }));
+    writeSeed (folder, "record-free-2000-skip", savedBlock ({ { "media", 1.0f }, { "timeMode", 1.0f }, { "time", 2000.0f }, { "skip", 1.0f } }));
+    writeSeed (folder, "cd-sync-10", savedBlock ({ { "time", 10.0f } }));
+
+    writeSeed (folder, "other-root", documentBlock ("SOMETHING_ELSE", { { "media", "1.0" }, { "time", "300.0" } }));
+    writeSeed (folder, "duplicates-and-strangers", documentBlock ("VANTRO_STATE", { { "time", "50.0" }, { "time", "60.0" }, { "volume", "11.0" } }));
+    writeSeed (folder, "without-values", documentBlock ("VANTRO_STATE", { { "media", nullptr }, { "skip", "" }, { "time", nullptr }, { "timeMode", "" } }));
+    writeSeed (folder, "out-of-range", documentBlock ("VANTRO_STATE", { { "media", "7" }, { "skip", "0.7" }, { "time", "5000" }, { "timeMode", "-3" } }));
+    writeSeed (folder, "not-numbers", documentBlock ("VANTRO_STATE", { { "media", "nan" }, { "skip", "inf" }, { "time", "-inf" }, { "timeMode", "two" } }));
+    return 0;
+}
