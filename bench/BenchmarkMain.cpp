@@ -46,7 +46,8 @@ void BenchmarkFigures::printSummary() const
         return known != figures.end() ? known->second : -1.0;
     };
 
-    const auto verdict = [] (bool met) { return met ? "met" : "MISSED"; };
+    const auto verdict = [] (bool met)
+    { return met ? "met" : "MISSED"; };
 
     const auto decimals = [] (double value, int places)
     {
@@ -69,10 +70,13 @@ void BenchmarkFigures::printSummary() const
 
             const std::string name (engine);
             const auto copy = find ("copyBlock/" + size);
-            const auto maths = name == "record" ? find ("recordMaths/" + size) : name == "tape" ? find ("tapeMaths/" + size) : 0.0;
+            const auto maths = name == "record" ? find ("recordMaths/" + size) : name == "tape" ? find ("tapeMaths/" + size)
+                                                                                                : 0.0;
             const bool floorMeasured = copy >= 0.0 && maths >= 0.0; // not when filtered out
             const auto floor = copy + maths;
-            const auto targetRatio = ! floorMeasured ? 0.0 : name == "cd" ? cdTimesCopy : maths > 0.0 ? modulatedTimesFloor : 0.0;
+            const auto targetRatio = ! floorMeasured ? 0.0 : name == "cd" ? cdTimesCopy
+                                                         : maths > 0.0    ? modulatedTimesFloor
+                                                                          : 0.0;
             const auto realTimeFactor = 1.0 / (perSample * sampleRate);
             const auto ratio = perSample / floor;
 

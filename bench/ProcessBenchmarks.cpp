@@ -48,7 +48,8 @@ namespace
         const auto blockSize = (int) state.range (0);
         ProcessorHarness host;
         host.prepare (sampleRate, blockSize);
-        host.setRaw ("media", engine == Engine::record ? 1.0f : engine == Engine::tape ? 2.0f : 0.0f);
+        host.setRaw ("media", engine == Engine::record ? 1.0f : engine == Engine::tape ? 2.0f
+                                                                                       : 0.0f);
         host.setRaw ("timeMode", 1.0f);
         host.setRaw ("time", 125.0f);
 

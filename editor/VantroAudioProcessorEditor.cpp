@@ -93,8 +93,10 @@ VantroAudioProcessorEditor::VantroAudioProcessorEditor (VantroAudioProcessor& p)
     exactTimeEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xFF050505));
     exactTimeEditor.setColour (juce::TextEditor::textColourId, displayAmber);
     exactTimeEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xFF8B7965));
-    exactTimeEditor.onReturnKey = [this] { commitExactTimeEditor(); };
-    exactTimeEditor.onEscapeKey = [this] { exactTimeEditor.setVisible (false); };
+    exactTimeEditor.onReturnKey = [this]
+    { commitExactTimeEditor(); };
+    exactTimeEditor.onEscapeKey = [this]
+    { exactTimeEditor.setVisible (false); };
 
     // Hiding the box after a commit or Escape also takes its focus; by the time that focus loss
     // arrives the box is already hidden, so it commits nothing more.

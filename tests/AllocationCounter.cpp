@@ -159,7 +159,10 @@ void operator delete (void* pointer, std::align_val_t, const std::nothrow_t&) no
 void operator delete[] (void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { release (pointer); }
 
 #if defined(__cpp_sized_deallocation) // the sized forms exist only where the compiler uses them
-void operator delete (void* pointer, std::size_t) noexcept { release (pointer); }
+void operator delete (void* pointer, std::size_t) noexcept
+{
+    release (pointer);
+}
 void operator delete[] (void* pointer, std::size_t) noexcept { release (pointer); }
 void operator delete (void* pointer, std::size_t, std::align_val_t) noexcept { release (pointer); }
 void operator delete[] (void* pointer, std::size_t, std::align_val_t) noexcept { release (pointer); }
@@ -215,17 +218,17 @@ namespace
     }
 } // namespace
 
-    #define VANTRO_COUNTED_LOCK(name, parameters, arguments)                                          \
-        namespace                                                                                    \
-        {                                                                                            \
-            std::atomic<void*> name##Definition { nullptr };                                         \
-            [[maybe_unused]] const bool name##Resolved =                                             \
-                nextDefinition<int (*) parameters> (name##Definition, #name) != nullptr;             \
-        }                                                                                            \
-        VANTRO_INTERPOSED int name parameters noexcept                                               \
-        {                                                                                            \
-            noteLock();                                                                              \
-            return nextDefinition<int (*) parameters> (name##Definition, #name) arguments;           \
+    #define VANTRO_COUNTED_LOCK(name, parameters, arguments)                               \
+        namespace                                                                          \
+        {                                                                                  \
+            std::atomic<void*> name##Definition { nullptr };                               \
+            [[maybe_unused]] const bool name##Resolved =                                   \
+                nextDefinition<int (*) parameters> (name##Definition, #name) != nullptr;   \
+        }                                                                                  \
+        VANTRO_INTERPOSED int name parameters noexcept                                     \
+        {                                                                                  \
+            noteLock();                                                                    \
+            return nextDefinition<int (*) parameters> (name##Definition, #name) arguments; \
         }
 
 VANTRO_COUNTED_LOCK (pthread_mutex_lock, (pthread_mutex_t * mutex), (mutex))

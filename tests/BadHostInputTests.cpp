@@ -88,10 +88,10 @@ namespace
         const auto loopLength = Engine::loopLength (p);
 
         return historyLength >= 16
-            && Engine::writePosition (p) >= 0 && Engine::writePosition (p) < historyLength
-            && (loopLength == 0 || (loopLength >= 8 && loopLength < historyLength))
-            && Engine::wetGain (p) >= 0.0f && Engine::wetGain (p) <= 1.0f
-            && std::isfinite (Engine::tapeFilterState (p)[0]) && std::isfinite (Engine::tapeFilterState (p)[1]);
+               && Engine::writePosition (p) >= 0 && Engine::writePosition (p) < historyLength
+               && (loopLength == 0 || (loopLength >= 8 && loopLength < historyLength))
+               && Engine::wetGain (p) >= 0.0f && Engine::wetGain (p) <= 1.0f
+               && std::isfinite (Engine::tapeFilterState (p)[0]) && std::isfinite (Engine::tapeFilterState (p)[1]);
     }
 
     //==============================================================================
@@ -108,9 +108,9 @@ namespace
     std::string parameterCaseName (const ::testing::TestParamInfo<ParameterCase>& info)
     {
         const auto value = info.param.normalisedValue;
-        const auto valueName = std::isnan (value) ? std::string ("NaN")
-                             : std::isinf (value) ? std::string (value > 0 ? "Infinity" : "MinusInfinity")
-                                                  : std::string (value < 0 ? "Minus" : "") + std::to_string ((long long) std::abs (value));
+        const auto valueName = std::isnan (value)   ? std::string ("NaN")
+                               : std::isinf (value) ? std::string (value > 0 ? "Infinity" : "MinusInfinity")
+                                                    : std::string (value < 0 ? "Minus" : "") + std::to_string ((long long) std::abs (value));
         return std::string (info.param.id) + "_" + valueName;
     }
 } // namespace
@@ -193,8 +193,8 @@ namespace
         const char* name;
         double sampleRate;
         int maximumBlockSize;
-        int blockSize;     // what the host then actually sends
-        int numChannels;   // channels of the buffers it sends
+        int blockSize; // what the host then actually sends
+        int numChannels; // channels of the buffers it sends
     };
 
     class BadRatesAndBlocks : public ::testing::TestWithParam<HostSetting>
@@ -250,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P (HostSends,
                                              HostSetting { "MonoBuffers", 48000.0, 512, 512, 1 },
                                              HostSetting { "MoreChannelsThanTheLayout", 48000.0, 512, 512, 4 },
                                              HostSetting { "NoChannels", 48000.0, 512, 512, 0 }),
-                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+                          [] (const auto& testCase)
+                          { return std::string (testCase.param.name); });
 
 // A host that renders before it prepares gets its input back untouched.
 TEST (BadHostCalls, ProcessingBeforePrepareLeavesTheInputUntouched)
@@ -327,18 +328,20 @@ TEST (BadHostCalls, SavedTextThatWouldTripTheXmlParserIsRefused)
     const std::string end = R"("/></VANTRO_STATE>)";
 
     const std::pair<std::string, bool> cases[] = {
-        { document + "\xc3\xa9" + end, true },            // é: taken
-        { document + "\xc3" + end, false },                // lead byte without its continuation
-        { document + "\xbf" + end, false },                // continuation byte without a lead
+        { document + "\xc3\xa9" + end, true }, // é: taken
+        { document + "\xc3" + end, false }, // lead byte without its continuation
+        { document + "\xbf" + end, false }, // continuation byte without a lead
         { document + "\xf8\x80\x80\x80" + end, false }, // no such lead byte
-        { document + "\xc1\xab" + end, false },            // 'k' in two bytes: overlong
-        { document + "\xed\xa0\x80" + end, false },       // a surrogate
-        { R"(<?xml version="1.0" encoding="UTF-8"?>)" "\xcb", false }, // cut short at the text's end
+        { document + "\xc1\xab" + end, false }, // 'k' in two bytes: overlong
+        { document + "\xed\xa0\x80" + end, false }, // a surrogate
+        { R"(<?xml version="1.0" encoding="UTF-8"?>)"
+          "\xcb",
+          false }, // cut short at the text's end
         { R"(<?xml version="1.0" encoding="UTF-8"?> <VANTRO_STATE><PARAM id="time" value="300.0"/>/<?pi?>text</VANTRO_STATE>)", false },
-        { document + "&lt;&AMP;&#65;&#x1F600;" + end, true },   // references XML allows: taken
-        { document + "&#x41" + end, false },                   // no ';'
-        { document + "&#0;" + end, false },                    // no such character
-        { document + "&undefined;" + end, false },             // not one of XML's named entities
+        { document + "&lt;&AMP;&#65;&#x1F600;" + end, true }, // references XML allows: taken
+        { document + "&#x41" + end, false }, // no ';'
+        { document + "&#0;" + end, false }, // no such character
+        { document + "&undefined;" + end, false }, // not one of XML's named entities
         { R"(<?xml version="1.0" encoding="UTF-8"?> <V>&#x41)", false }, // cut short at the text's end
     };
 
@@ -486,4 +489,5 @@ INSTANTIATE_TEST_SUITE_P (HostSends,
                                              SampleCase { "BothInfinities", infinity, -infinity },
                                              SampleCase { "HugeAlternating", 3e38f, -3e38f },
                                              SampleCase { "Denormal", 1e-40f, -1e-40f }),
-                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+                          [] (const auto& testCase)
+                          { return std::string (testCase.param.name); });

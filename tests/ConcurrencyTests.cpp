@@ -30,7 +30,7 @@ TEST (Concurrency, AudioAutomationStateAndPaintRunTogether)
     std::atomic<bool> outputFinite { true };
 
     std::thread renderThread ([&]
-    {
+                              {
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         juce::Random random (1);
@@ -49,11 +49,10 @@ TEST (Concurrency, AudioAutomationStateAndPaintRunTogether)
                         outputFinite = false;
 
             ++blocksProcessed;
-        }
-    });
+        } });
 
     std::thread hostThread ([&]
-    {
+                            {
         while (blocksProcessed == 0)
             std::this_thread::yield();
 
@@ -78,8 +77,7 @@ TEST (Concurrency, AudioAutomationStateAndPaintRunTogether)
             std::this_thread::yield();
         }
 
-        automationDone = true;
-    });
+        automationDone = true; });
 
     int paints = 0;
 

@@ -64,7 +64,8 @@ namespace
 
     void feedConstant (ProcessorHarness& h, int numSamples, float value)
     {
-        feed (h, numSamples, [value] (int, int) { return value; });
+        feed (h, numSamples, [value] (int, int)
+              { return value; });
     }
 
     /** Processes one block of silence and returns its output. */
@@ -238,25 +239,19 @@ namespace
     /** The engine's playback state, floats as bits, for exact comparisons. */
     auto playbackState (VantroAudioProcessor& p)
     {
-        return std::make_tuple (Engine::readIndex (p), Engine::readPosition (p), Engine::repeatCount (p), Engine::repeatsUntilJump (p),
-                                Engine::samplesSinceTrigger (p), bitsOf (Engine::wetGain (p)), bitsOf (Engine::clickValue (p)),
-                                Engine::wowPhase (p), Engine::flutterPhase (p), bitsOf (Engine::tapeFilterState (p)[0]),
-                                bitsOf (Engine::tapeFilterState (p)[1]), Engine::loopActive (p));
+        return std::make_tuple (Engine::readIndex (p), Engine::readPosition (p), Engine::repeatCount (p), Engine::repeatsUntilJump (p), Engine::samplesSinceTrigger (p), bitsOf (Engine::wetGain (p)), bitsOf (Engine::clickValue (p)), Engine::wowPhase (p), Engine::flutterPhase (p), bitsOf (Engine::tapeFilterState (p)[0]), bitsOf (Engine::tapeFilterState (p)[1]), Engine::loopActive (p));
     }
 
     auto playbackState (const ReferenceEngine& m)
     {
-        return std::make_tuple (m.readIndex, m.readPosition, m.repeatCount, m.repeatsUntilJump, m.samplesSinceTrigger, bitsOf (m.wetGain),
-                                bitsOf (m.clickValue), m.wowPhase, m.flutterPhase, bitsOf (m.filterState[0]), bitsOf (m.filterState[1]),
-                                m.loopActive);
+        return std::make_tuple (m.readIndex, m.readPosition, m.repeatCount, m.repeatsUntilJump, m.samplesSinceTrigger, bitsOf (m.wetGain), bitsOf (m.clickValue), m.wowPhase, m.flutterPhase, bitsOf (m.filterState[0]), bitsOf (m.filterState[1]), m.loopActive);
     }
 
     /** Everything of the engine that a block can change, floats as bits. */
     auto wholeState (VantroAudioProcessor& p)
     {
         return std::tuple_cat (playbackState (p),
-                               std::make_tuple (Engine::writePosition (p), Engine::samplesRecorded (p), Engine::loopLength (p),
-                                                Engine::skipWasOn (p), bitsOf (Engine::clickAmplitude (p)), Engine::random (p).getSeed()));
+                               std::make_tuple (Engine::writePosition (p), Engine::samplesRecorded (p), Engine::loopLength (p), Engine::skipWasOn (p), bitsOf (Engine::clickAmplitude (p)), Engine::random (p).getSeed()));
     }
 } // namespace
 
@@ -306,7 +301,8 @@ TEST (EnginePlayback, MatchesThePartsArithmeticBitForBit)
         model.random = Engine::random (p);
 
         // A trigger captures the newest loopLength samples of the (dry) input.
-        const auto triggerModel = [&] {
+        const auto triggerModel = [&]
+        {
             std::vector<std::vector<float>> loop ((size_t) row.channels);
 
             for (int channel = 0; channel < row.channels; ++channel)
@@ -336,7 +332,8 @@ TEST (EnginePlayback, MatchesThePartsArithmeticBitForBit)
             }
 
             const auto letter = row.media[(size_t) block % row.media.size()];
-            const auto medium = letter == 'C' ? cd : letter == 'R' ? record : tape;
+            const auto medium = letter == 'C' ? cd : letter == 'R' ? record
+                                                                   : tape;
             h.setRaw ("media", (float) medium);
 
             juce::AudioBuffer<float> output (row.channels, row.blockSize);
@@ -384,8 +381,7 @@ TEST (EnginePlayback, MatchesThePartsArithmeticBitForBit)
 //==============================================================================
 TEST (EnginePlayback, IdleOutputIsTheInputBitForBit)
 {
-    const float special[] { 0.0f, -0.0f, 1.0e-40f, -1.0e-40f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::min(), std::numeric_limits<float>::max(), -3.25e7f };
+    const float special[] { 0.0f, -0.0f, 1.0e-40f, -1.0e-40f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::min(), std::numeric_limits<float>::max(), -3.25e7f };
 
     for (const bool afterARelease : { false, true })
     {
@@ -521,7 +517,8 @@ TEST (EnginePlayback, CdJumpsLandNearTheStartEveryThirdToSeventhWrap)
         {
             h.setRaw ("skip", 0.0f);
             processEmptyBlock (h);
-            feed (h, 16, [] (int index, int channel) { return ProcessorHarness::rampValue (index, channel); });
+            feed (h, 16, [] (int index, int channel)
+                  { return ProcessorHarness::rampValue (index, channel); });
             h.setRaw ("skip", 1.0f);
             processEmptyBlock (h);
             ASSERT_EQ (Engine::loopLength (p), row.loopLength);
@@ -636,7 +633,8 @@ TEST (EnginePlayback, RecordAndTapeWrapCarryThePartPastTheEnd)
         setFree (h, 10.0f);
         h.setRaw ("media", (float) medium);
         h.prepare (800.0, 16);
-        feed (h, 64, [] (int index, int channel) { return ProcessorHarness::rampValue (index, channel); });
+        feed (h, 64, [] (int index, int channel)
+              { return ProcessorHarness::rampValue (index, channel); });
         h.setRaw ("skip", 1.0f);
         processEmptyBlock (h);
         ASSERT_EQ (Engine::loopLength (p), 8); // 56 ... 63 in channel 0
@@ -685,7 +683,8 @@ TEST (EnginePlayback, TapeDarkensAndSaturatesOverTheFirstEightTenthsOfASecond)
         setFree (h, 10.0f);
         h.setRaw ("media", (float) tape);
         h.prepare (44100.0, 512);
-        feed (h, 1000, [&loopValues] (int, int channel) { return loopValues[channel]; });
+        feed (h, 1000, [&loopValues] (int, int channel)
+              { return loopValues[channel]; });
         h.setRaw ("skip", 1.0f);
         processEmptyBlock (h);
 
@@ -737,10 +736,13 @@ TEST (EnginePlayback, SwitchingTheMediumMidLoopContinuesFromTheSharedReadState)
     h.prepare (44100.0, 512);
 
     // Dyadic input (index / 4096): the mix x + (s - x) is exact, and the loop stays in tanh's soft range.
-    const auto input = [] (int index, int channel) { return (channel == 0 ? 1.0f : -1.0f) * (float) index / 4096.0f; };
-    const auto loopSample = [&input] (int k, int channel) { return input (1000 - 441 + k, channel); };
+    const auto input = [] (int index, int channel)
+    { return (channel == 0 ? 1.0f : -1.0f) * (float) index / 4096.0f; };
+    const auto loopSample = [&input] (int k, int channel)
+    { return input (1000 - 441 + k, channel); };
 
-    const auto playOne = [&] (int medium) {
+    const auto playOne = [&] (int medium)
+    {
         h.setRaw ("media", (float) medium);
         juce::AudioBuffer<float> block (2, 1);
 
