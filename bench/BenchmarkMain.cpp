@@ -40,17 +40,14 @@ void BenchmarkFigures::ReportRuns (const std::vector<Run>& runs)
 
 void BenchmarkFigures::printSummary() const
 {
-    const auto find = [this] (const std::string& name) -> double
-    {
+    const auto find = [this] (const std::string& name) -> double {
         const auto known = figures.find (name);
         return known != figures.end() ? known->second : -1.0;
     };
 
-    const auto verdict = [] (bool met)
-    { return met ? "met" : "MISSED"; };
+    const auto verdict = [] (bool met) { return met ? "met" : "MISSED"; };
 
-    const auto decimals = [] (double value, int places)
-    {
+    const auto decimals = [] (double value, int places) {
         char text[32];
         std::snprintf (text, sizeof (text), "%.*f", places, value);
         return std::string (text);

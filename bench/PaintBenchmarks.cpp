@@ -17,8 +17,7 @@ namespace
         editor->setSize (width, height);
         juce::Image image (juce::Image::ARGB, width, height, true);
 
-        const auto paintAll = [&]
-        {
+        const auto paintAll = [&] {
             juce::Graphics g (image);
             editor->paintEntireComponent (g, false);
         };

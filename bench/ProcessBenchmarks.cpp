@@ -58,8 +58,7 @@ namespace
         while (host.samplesFed < (int) (sampleRate * 2.5))
             host.process (block);
 
-        const auto press = [&]
-        {
+        const auto press = [&] {
             host.setRaw ("skip", 0.0f);
             host.process (block);
             host.setRaw ("skip", 1.0f);

@@ -93,15 +93,12 @@ VantroAudioProcessorEditor::VantroAudioProcessorEditor (VantroAudioProcessor& p)
     exactTimeEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xFF050505));
     exactTimeEditor.setColour (juce::TextEditor::textColourId, displayAmber);
     exactTimeEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xFF8B7965));
-    exactTimeEditor.onReturnKey = [this]
-    { commitExactTimeEditor(); };
-    exactTimeEditor.onEscapeKey = [this]
-    { exactTimeEditor.setVisible (false); };
+    exactTimeEditor.onReturnKey = [this] { commitExactTimeEditor(); };
+    exactTimeEditor.onEscapeKey = [this] { exactTimeEditor.setVisible (false); };
 
     // Hiding the box after a commit or Escape also takes its focus; by the time that focus loss
     // arrives the box is already hidden, so it commits nothing more.
-    exactTimeEditor.onFocusLost = [this]
-    {
+    exactTimeEditor.onFocusLost = [this] {
         if (exactTimeEditor.isVisible())
             commitExactTimeEditor();
     };
@@ -285,8 +282,7 @@ void VantroAudioProcessorEditor::resized()
     const auto scaleY = static_cast<float> (getHeight()) / designHeight;
 
     // The axes scale independently, exactly as the stretched faceplate does.
-    const auto scaled = [scaleX, scaleY] (float x, float y, float w, float h)
-    {
+    const auto scaled = [scaleX, scaleY] (float x, float y, float w, float h) {
         return juce::Rectangle<float> { x * scaleX, y * scaleY, w * scaleX, h * scaleY };
     };
 

@@ -59,8 +59,7 @@ namespace
 
     bool isOneOf (float value, std::initializer_list<float> allowed)
     {
-        return std::any_of (allowed.begin(), allowed.end(), [value] (float a)
-                            { return juce::exactlyEqual (value, a); });
+        return std::any_of (allowed.begin(), allowed.end(), [value] (float a) { return juce::exactlyEqual (value, a); });
     }
 
     // Whether the last child of the saved state that names the parameter carries a value; without

@@ -10,8 +10,7 @@ namespace
     // character, or one of the five named entities; each ending in ';'.
     int referenceLength (const std::uint8_t* text, int start, int textLength)
     {
-        const auto at = [&] (int index)
-        { return index < textLength ? text[index] : 0; };
+        const auto at = [&] (int index) { return index < textLength ? text[index] : 0; };
         auto i = start + 1;
 
         if (at (i) == '#')

@@ -343,8 +343,7 @@ void VantroAudioProcessor::silenceNonFiniteLoopSamples()
     // only looks, with integer operations the compiler turns into vector code.
     constexpr std::uint32_t exponentBits = 0x7f800000;
 
-    const auto isNonFinite = [] (const float& sample)
-    {
+    const auto isNonFinite = [] (const float& sample) {
         std::uint32_t bits;
         std::memcpy (&bits, &sample, sizeof (bits));
         return (bits & exponentBits) == exponentBits;

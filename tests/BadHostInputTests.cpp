@@ -250,8 +250,7 @@ INSTANTIATE_TEST_SUITE_P (HostSends,
                                              HostSetting { "MonoBuffers", 48000.0, 512, 512, 1 },
                                              HostSetting { "MoreChannelsThanTheLayout", 48000.0, 512, 512, 4 },
                                              HostSetting { "NoChannels", 48000.0, 512, 512, 0 }),
-                          [] (const auto& testCase)
-                          { return std::string (testCase.param.name); });
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 // A host that renders before it prepares gets its input back untouched.
 TEST (BadHostCalls, ProcessingBeforePrepareLeavesTheInputUntouched)
@@ -489,5 +488,4 @@ INSTANTIATE_TEST_SUITE_P (HostSends,
                                              SampleCase { "BothInfinities", infinity, -infinity },
                                              SampleCase { "HugeAlternating", 3e38f, -3e38f },
                                              SampleCase { "Denormal", 1e-40f, -1e-40f }),
-                          [] (const auto& testCase)
-                          { return std::string (testCase.param.name); });
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });

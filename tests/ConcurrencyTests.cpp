@@ -29,8 +29,7 @@ TEST (Concurrency, AudioAutomationStateAndPaintRunTogether)
     std::atomic<int> blocksProcessed { 0 };
     std::atomic<bool> outputFinite { true };
 
-    std::thread renderThread ([&]
-                              {
+    std::thread renderThread ([&] {
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         juce::Random random (1);
@@ -51,8 +50,7 @@ TEST (Concurrency, AudioAutomationStateAndPaintRunTogether)
             ++blocksProcessed;
         } });
 
-    std::thread hostThread ([&]
-                            {
+    std::thread hostThread ([&] {
         while (blocksProcessed == 0)
             std::this_thread::yield();
 

@@ -61,22 +61,12 @@ TEST (EditorMouse, PressAndReleaseSendTheControlsGestures)
         bool opensBox = false;
     };
 
-    const auto centre = [] (Control c)
-    { return [c] (const Rects& r)
-      { return r[c].getCentre(); }; };
-    const auto topLeft = [] (Control c)
-    { return [c] (const Rects& r)
-      { return r[c].getTopLeft(); }; };
-    const auto rightEdge = [] (Control c)
-    { return [c] (const Rects& r)
-      { return juce::Point<float> (r[c].getRight(), r[c].getCentreY()); }; };
-    const auto bottomEdge = [] (Control c)
-    { return [c] (const Rects& r)
-      { return juce::Point<float> (r[c].getCentreX(), r[c].getBottom()); }; };
-    const auto switchAt = [] (float fraction, bool justBelow)
-    {
-        return [fraction, justBelow] (const Rects& r)
-        {
+    const auto centre = [] (Control c) { return [c] (const Rects& r) { return r[c].getCentre(); }; };
+    const auto topLeft = [] (Control c) { return [c] (const Rects& r) { return r[c].getTopLeft(); }; };
+    const auto rightEdge = [] (Control c) { return [c] (const Rects& r) { return juce::Point<float> (r[c].getRight(), r[c].getCentreY()); }; };
+    const auto bottomEdge = [] (Control c) { return [c] (const Rects& r) { return juce::Point<float> (r[c].getCentreX(), r[c].getBottom()); }; };
+    const auto switchAt = [] (float fraction, bool justBelow) {
+        return [fraction, justBelow] (const Rects& r) {
             const auto y = switchY (r[timeMode], fraction);
             return juce::Point<float> (r[timeMode].getCentreX(), justBelow ? std::nextafter (y, -1.0f) : y);
         };
@@ -93,10 +83,7 @@ TEST (EditorMouse, PressAndReleaseSendTheControlsGestures)
         { "CD right edge", rightEdge (cd), left, {} },
         { "CD bottom edge, gap to Record", bottomEdge (cd), left, {} },
         { "Record top-left corner", topLeft (record), left, choiceGesture ("media", 0.5f) },
-        { "gap between Record and Tape", [] (const Rects& r)
-          { return juce::Point<float> (r[record].getCentreX(), (r[record].getBottom() + r[tape].getY()) / 2.0f); },
-          left,
-          {} },
+        { "gap between Record and Tape", [] (const Rects& r) { return juce::Point<float> (r[record].getCentreX(), (r[record].getBottom() + r[tape].getY()) / 2.0f); }, left, {} },
         { "Tape bottom edge", bottomEdge (tape), left, {} },
         { "switch top-left corner", topLeft (timeMode), left, choiceGesture ("timeMode", 0.0f) },
         { "switch right edge", rightEdge (timeMode), left, {} },
@@ -104,10 +91,7 @@ TEST (EditorMouse, PressAndReleaseSendTheControlsGestures)
         { "switch at 0.34", switchAt (0.34f, false), left, choiceGesture ("timeMode", 0.5f) },
         { "switch just below 0.67", switchAt (0.67f, true), left, choiceGesture ("timeMode", 0.5f) },
         { "switch at 0.67", switchAt (0.67f, false), left, choiceGesture ("timeMode", 1.0f) },
-        { "switch over the display's top", [] (const Rects& r)
-          { return juce::Point<float> (r[timeMode].getCentreX(), (r[display].getY() + r[timeMode].getBottom()) / 2.0f); },
-          left,
-          choiceGesture ("timeMode", 1.0f) },
+        { "switch over the display's top", [] (const Rects& r) { return juce::Point<float> (r[timeMode].getCentreX(), (r[display].getY() + r[timeMode].getBottom()) / 2.0f); }, left, choiceGesture ("timeMode", 1.0f) },
         { "trigger", centre (trigger), left, triggerGesture },
         { "trigger top-left corner", topLeft (trigger), left, triggerGesture },
         { "trigger right edge", rightEdge (trigger), left, {} },
@@ -116,10 +100,7 @@ TEST (EditorMouse, PressAndReleaseSendTheControlsGestures)
         { "display top-left corner", topLeft (display), left, dragWithoutMovement },
         { "display right edge", rightEdge (display), left, {} },
         { "display bottom edge", bottomEdge (display), left, {} },
-        { "outside every control", [] (const Rects&)
-          { return juce::Point<float> (5.0f, 5.0f); },
-          left,
-          {} },
+        { "outside every control", [] (const Rects&) { return juce::Point<float> (5.0f, 5.0f); }, left, {} },
         { "Ctrl+Alt+Command on Record", centre (record), ctrlAltCommand, {} },
         { "Ctrl+Alt+Command on the switch", centre (timeMode), ctrlAltCommand, {} },
         { "Ctrl+Alt+Command on the trigger", centre (trigger), ctrlAltCommand, {} },
@@ -202,8 +183,7 @@ TEST (EditorMouse, DragMovesTimeAcrossItsWholeRangeInOneSpan)
         auto& time = *h.host.processor.apvts.getParameter ("time");
         const auto start = Probe::displayRect (*h.editor).getCentre();
         const auto startValue = time.getValue();
-        const auto dragTo = [&h] (juce::Point<float> p)
-        { h.editor->mouseDrag (h.mouseEventFrom (*h.editor, p, juce::ModifierKeys::leftButtonModifier)); };
+        const auto dragTo = [&h] (juce::Point<float> p) { h.editor->mouseDrag (h.mouseEventFrom (*h.editor, p, juce::ModifierKeys::leftButtonModifier)); };
 
         h.press (start);
         ASSERT_TRUE (Probe::timeDragActive (*h.editor));

@@ -64,8 +64,7 @@ namespace
 
     void feedConstant (ProcessorHarness& h, int numSamples, float value)
     {
-        feed (h, numSamples, [value] (int, int)
-              { return value; });
+        feed (h, numSamples, [value] (int, int) { return value; });
     }
 
     /** Processes one block of silence and returns its output. */
@@ -301,8 +300,7 @@ TEST (EnginePlayback, MatchesThePartsArithmeticBitForBit)
         model.random = Engine::random (p);
 
         // A trigger captures the newest loopLength samples of the (dry) input.
-        const auto triggerModel = [&]
-        {
+        const auto triggerModel = [&] {
             std::vector<std::vector<float>> loop ((size_t) row.channels);
 
             for (int channel = 0; channel < row.channels; ++channel)
@@ -517,8 +515,7 @@ TEST (EnginePlayback, CdJumpsLandNearTheStartEveryThirdToSeventhWrap)
         {
             h.setRaw ("skip", 0.0f);
             processEmptyBlock (h);
-            feed (h, 16, [] (int index, int channel)
-                  { return ProcessorHarness::rampValue (index, channel); });
+            feed (h, 16, [] (int index, int channel) { return ProcessorHarness::rampValue (index, channel); });
             h.setRaw ("skip", 1.0f);
             processEmptyBlock (h);
             ASSERT_EQ (Engine::loopLength (p), row.loopLength);
@@ -633,8 +630,7 @@ TEST (EnginePlayback, RecordAndTapeWrapCarryThePartPastTheEnd)
         setFree (h, 10.0f);
         h.setRaw ("media", (float) medium);
         h.prepare (800.0, 16);
-        feed (h, 64, [] (int index, int channel)
-              { return ProcessorHarness::rampValue (index, channel); });
+        feed (h, 64, [] (int index, int channel) { return ProcessorHarness::rampValue (index, channel); });
         h.setRaw ("skip", 1.0f);
         processEmptyBlock (h);
         ASSERT_EQ (Engine::loopLength (p), 8); // 56 ... 63 in channel 0
@@ -683,8 +679,7 @@ TEST (EnginePlayback, TapeDarkensAndSaturatesOverTheFirstEightTenthsOfASecond)
         setFree (h, 10.0f);
         h.setRaw ("media", (float) tape);
         h.prepare (44100.0, 512);
-        feed (h, 1000, [&loopValues] (int, int channel)
-              { return loopValues[channel]; });
+        feed (h, 1000, [&loopValues] (int, int channel) { return loopValues[channel]; });
         h.setRaw ("skip", 1.0f);
         processEmptyBlock (h);
 
@@ -736,13 +731,10 @@ TEST (EnginePlayback, SwitchingTheMediumMidLoopContinuesFromTheSharedReadState)
     h.prepare (44100.0, 512);
 
     // Dyadic input (index / 4096): the mix x + (s - x) is exact, and the loop stays in tanh's soft range.
-    const auto input = [] (int index, int channel)
-    { return (channel == 0 ? 1.0f : -1.0f) * (float) index / 4096.0f; };
-    const auto loopSample = [&input] (int k, int channel)
-    { return input (1000 - 441 + k, channel); };
+    const auto input = [] (int index, int channel) { return (channel == 0 ? 1.0f : -1.0f) * (float) index / 4096.0f; };
+    const auto loopSample = [&input] (int k, int channel) { return input (1000 - 441 + k, channel); };
 
-    const auto playOne = [&] (int medium)
-    {
+    const auto playOne = [&] (int medium) {
         h.setRaw ("media", (float) medium);
         juce::AudioBuffer<float> block (2, 1);
 

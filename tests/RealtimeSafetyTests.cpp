@@ -31,8 +31,7 @@ namespace
         std::function<void (ProcessorHarness&)> before;
         int numSamples = 512;
         int repeat = 1;
-        std::function<bool (ProcessorHarness&)> reached = [] (ProcessorHarness&)
-        { return true; };
+        std::function<bool (ProcessorHarness&)> reached = [] (ProcessorHarness&) { return true; };
     };
 
     bool looping (ProcessorHarness& h) { return Engine::loopActive (h.processor) && Engine::wetGain (h.processor) >= 1.0f; }
@@ -44,75 +43,26 @@ namespace
     {
         static const std::vector<Step> steps {
             { "idle", [] (ProcessorHarness&) {}, 512, 4, idle },
-            { "trigger in Sync with a host tempo", [] (ProcessorHarness& h)
-              { h.playHead.bpm = 97.0; h.setRaw ("skip", 1.0f); },
-              512,
-              1,
-              looping },
+            { "trigger in Sync with a host tempo", [] (ProcessorHarness& h) { h.playHead.bpm = 97.0; h.setRaw ("skip", 1.0f); }, 512, 1, looping },
             { "looping in CD", [] (ProcessorHarness&) {}, 512, 20, looping },
-            { "release", [] (ProcessorHarness& h)
-              { h.setRaw ("skip", 0.0f); },
-              1,
-              1,
-              releasing },
+            { "release", [] (ProcessorHarness& h) { h.setRaw ("skip", 0.0f); }, 1, 1, releasing },
             { "idle after the release", [] (ProcessorHarness&) {}, 512, 2, idle },
-            { "trigger in Free (10 ms, so CD wraps and jumps often)", [] (ProcessorHarness& h)
-              { setUpFree10Ms (h); h.setRaw ("skip", 1.0f); },
-              512,
-              1,
-              looping },
+            { "trigger in Free (10 ms, so CD wraps and jumps often)", [] (ProcessorHarness& h) { setUpFree10Ms (h); h.setRaw ("skip", 1.0f); }, 512, 1, looping },
             { "looping in CD with jumps", [] (ProcessorHarness&) {}, 512, 100, wrappedPastTheFirstJump },
-            { "medium switch to Record", [] (ProcessorHarness& h)
-              { h.setRaw ("media", 1.0f); },
-              512,
-              1,
-              looping },
-            { "looping in Record with clicks", [] (ProcessorHarness&) {}, 512, 100, [] (ProcessorHarness& h)
-              { return looping (h) && Engine::clickAmplitude (h.processor) > 0.0f; } },
-            { "medium switch to Tape", [] (ProcessorHarness& h)
-              { h.setRaw ("media", 2.0f); },
-              512,
-              1,
-              looping },
+            { "medium switch to Record", [] (ProcessorHarness& h) { h.setRaw ("media", 1.0f); }, 512, 1, looping },
+            { "looping in Record with clicks", [] (ProcessorHarness&) {}, 512, 100, [] (ProcessorHarness& h) { return looping (h) && Engine::clickAmplitude (h.processor) > 0.0f; } },
+            { "medium switch to Tape", [] (ProcessorHarness& h) { h.setRaw ("media", 2.0f); }, 512, 1, looping },
             { "looping in Tape", [] (ProcessorHarness&) {}, 512, 100, looping },
             { "zero-sample block while looping", [] (ProcessorHarness&) {}, 0, 1, looping },
-            { "medium switch back to CD", [] (ProcessorHarness& h)
-              { h.setRaw ("media", 0.0f); },
-              512,
-              1,
-              looping },
-            { "release, one sample", [] (ProcessorHarness& h)
-              { h.setRaw ("skip", 0.0f); },
-              1,
-              1,
-              releasing },
+            { "medium switch back to CD", [] (ProcessorHarness& h) { h.setRaw ("media", 0.0f); }, 512, 1, looping },
+            { "release, one sample", [] (ProcessorHarness& h) { h.setRaw ("skip", 0.0f); }, 1, 1, releasing },
             { "zero-sample block while releasing", [] (ProcessorHarness&) {}, 0, 1, releasing },
-            { "trigger in Random during the release", [] (ProcessorHarness& h)
-              { h.setRaw ("timeMode", 2.0f); h.setRaw ("time", 300.0f); h.setRaw ("skip", 1.0f); },
-              64,
-              1,
-              looping },
-            { "release in Tape", [] (ProcessorHarness& h)
-              { h.setRaw ("media", 2.0f); h.setRaw ("skip", 0.0f); },
-              64,
-              1,
-              releasing },
+            { "trigger in Random during the release", [] (ProcessorHarness& h) { h.setRaw ("timeMode", 2.0f); h.setRaw ("time", 300.0f); h.setRaw ("skip", 1.0f); }, 64, 1, looping },
+            { "release in Tape", [] (ProcessorHarness& h) { h.setRaw ("media", 2.0f); h.setRaw ("skip", 0.0f); }, 64, 1, releasing },
             { "release in Tape to its end", [] (ProcessorHarness&) {}, 512, 2, idle },
-            { "trigger in a zero-sample block, Sync without a play head position", [] (ProcessorHarness& h)
-              { h.playHead.hasPosition = false; h.setRaw ("timeMode", 0.0f); h.setRaw ("skip", 1.0f); },
-              0,
-              1,
-              looping },
-            { "looping in Record", [] (ProcessorHarness& h)
-              { h.setRaw ("media", 1.0f); },
-              512,
-              10,
-              looping },
-            { "release in Record", [] (ProcessorHarness& h)
-              { h.setRaw ("skip", 0.0f); },
-              512,
-              2,
-              idle },
+            { "trigger in a zero-sample block, Sync without a play head position", [] (ProcessorHarness& h) { h.playHead.hasPosition = false; h.setRaw ("timeMode", 0.0f); h.setRaw ("skip", 1.0f); }, 0, 1, looping },
+            { "looping in Record", [] (ProcessorHarness& h) { h.setRaw ("media", 1.0f); }, 512, 10, looping },
+            { "release in Record", [] (ProcessorHarness& h) { h.setRaw ("skip", 0.0f); }, 512, 2, idle },
         };
 
         return steps;
@@ -164,8 +114,7 @@ TEST (AllocationCounterSelfTest, CountsOnlyTheCallingThreadWhileACounterLives)
 
     // Another thread allocates and locks while this one counts: none of it is counted here.
     std::atomic<int> stage { 0 };
-    std::thread other ([&stage]
-                       {
+    std::thread other ([&stage] {
         while (stage.load() != 1)
             std::this_thread::yield();
 
@@ -237,5 +186,4 @@ TEST_P (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
 INSTANTIATE_TEST_SUITE_P (Layouts,
                           RealtimeSafety,
                           ::testing::Values (Layout { "Stereo", 2 }, Layout { "Mono", 1 }),
-                          [] (const auto& paramInfo)
-                          { return std::string (paramInfo.param.name); });
+                          [] (const auto& paramInfo) { return std::string (paramInfo.param.name); });

@@ -140,8 +140,7 @@ TEST (SavedState, RefusedBlocksChangeNothing)
 {
     const auto valid = makeBlock (workedExample);
 
-    auto withByte = [&] (size_t offset, juce::uint8 value)
-    {
+    auto withByte = [&] (size_t offset, juce::uint8 value) {
         auto block = valid;
         static_cast<juce::uint8*> (block.getData())[offset] = value;
         return block;

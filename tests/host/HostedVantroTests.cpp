@@ -521,5 +521,4 @@ TEST_P (HostedVantroTest, EditorOpensAtItsSizeAndKeepsToItsResizeLimits)
 INSTANTIATE_TEST_SUITE_P (Formats,
                           HostedVantroTest,
                           ::testing::Values ("VST3", "LV2"),
-                          [] (const auto& formatInfo)
-                          { return std::string (formatInfo.param); });
+                          [] (const auto& formatInfo) { return std::string (formatInfo.param); });

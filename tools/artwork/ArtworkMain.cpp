@@ -129,8 +129,7 @@ namespace
 
     Colour scaleBrightness (Colour c, float gain)
     {
-        auto channel = [gain] (juce::uint8 v)
-        { return static_cast<juce::uint8> (juce::jlimit (0.0f, 255.0f, static_cast<float> (v) * gain)); };
+        auto channel = [gain] (juce::uint8 v) { return static_cast<juce::uint8> (juce::jlimit (0.0f, 255.0f, static_cast<float> (v) * gain)); };
         return Colour (channel (c.getRed()), channel (c.getGreen()), channel (c.getBlue()), c.getAlpha());
     }
 
@@ -149,8 +148,7 @@ namespace
     // Dark brushed metal: long horizontal streaks, fine grain and a blotchy mottle.
     void paintBrushedMetal (Image& image, Rectangle<int> area, Colour base, uint32 seed, float streakAmount, float mottleAmount)
     {
-        forEachPixel (image, area, [&] (int x, int y, Colour)
-                      {
+        forEachPixel (image, area, [&] (int x, int y, Colour) {
             const auto fx = static_cast<float> (x);
             const auto fy = static_cast<float> (y);
             const auto streak = fractalNoise (fx / 170.0f, fy / 0.85f, seed, 3) - 0.5f;
@@ -162,8 +160,7 @@ namespace
     // Lightens the metal where the paint has rubbed off near the plate's edges.
     void wearEdges (Image& image, Rectangle<float> plate, float reach, uint32 seed)
     {
-        forEachPixel (image, plate.toNearestInt(), [&] (int x, int y, Colour c)
-                      {
+        forEachPixel (image, plate.toNearestInt(), [&] (int x, int y, Colour c) {
             const auto fx = static_cast<float> (x) + 0.5f;
             const auto fy = static_cast<float> (y) + 0.5f;
             const auto distance = juce::jmin (fx - plate.getX(), plate.getRight() - fx, fy - plate.getY(), plate.getBottom() - fy);
@@ -176,8 +173,7 @@ namespace
     // Sparse light and dark dots over everything: dust and pitting.
     void addGrain (Image& image, uint32 seed, float amount)
     {
-        forEachPixel (image, image.getBounds(), [&] (int x, int y, Colour c)
-                      {
+        forEachPixel (image, image.getBounds(), [&] (int x, int y, Colour c) {
             const auto n = hashToUnit (x, y, seed) - 0.5f;
             return scaleBrightness (c, 1.0f + amount * n); });
     }
@@ -187,8 +183,7 @@ namespace
         const auto cx = static_cast<float> (image.getWidth()) * 0.5f;
         const auto cy = static_cast<float> (image.getHeight()) * 0.45f;
 
-        forEachPixel (image, image.getBounds(), [&] (int x, int y, Colour c)
-                      {
+        forEachPixel (image, image.getBounds(), [&] (int x, int y, Colour c) {
             const auto dx = (static_cast<float> (x) - cx) / cx;
             const auto dy = (static_cast<float> (y) - cy) / cy;
             const auto d = std::sqrt (dx * dx * 0.8f + dy * dy * 0.5f);
@@ -199,8 +194,7 @@ namespace
     // keeps `floor` of its opacity.
     void wearPrint (Image& layer, uint32 seed, float wear, float floor, float speckles)
     {
-        forEachPixel (layer, layer.getBounds(), [&] (int x, int y, Colour c)
-                      {
+        forEachPixel (layer, layer.getBounds(), [&] (int x, int y, Colour c) {
             if (c.getAlpha() == 0)
                 return c;
 
@@ -420,8 +414,7 @@ namespace
         const auto c = static_cast<float> (size) * 0.5f;
         const auto sheenAngle = -0.75f;
 
-        forEachPixel (disc, disc.getBounds(), [&] (int x, int y, Colour)
-                      {
+        forEachPixel (disc, disc.getBounds(), [&] (int x, int y, Colour) {
             const auto dx = static_cast<float> (x) + 0.5f - c;
             const auto dy = static_cast<float> (y) + 0.5f - c;
             const auto rho = std::sqrt (dx * dx + dy * dy);
@@ -945,8 +938,7 @@ namespace
         darkenTowardsEdges (image, 0.35f);
 
         // The plate is opaque everywhere.
-        forEachPixel (image, image.getBounds(), [] (int, int, Colour c)
-                      { return c.withAlpha (static_cast<juce::uint8> (255)); });
+        forEachPixel (image, image.getBounds(), [] (int, int, Colour c) { return c.withAlpha (static_cast<juce::uint8> (255)); });
         return image;
     }
 
@@ -963,8 +955,7 @@ namespace
 
         // Enamel texture first (over the whole image), cut to the plate's shape afterwards.
         const auto base = lit ? Colour (0xffd42a1c) : Colour (0xff6e1711);
-        forEachPixel (image, image.getBounds(), [&] (int x, int y, Colour)
-                      {
+        forEachPixel (image, image.getBounds(), [&] (int x, int y, Colour) {
             const auto fx = static_cast<float> (x);
             const auto fy = static_cast<float> (y);
             const auto mottle = fractalNoise (fx / 60.0f, fy / 60.0f, 61u, 4) - 0.5f;
@@ -1043,8 +1034,7 @@ namespace
             mg.fillPath (plate);
         }
         Image::BitmapData maskData (mask, Image::BitmapData::readOnly);
-        forEachPixel (image, image.getBounds(), [&] (int x, int y, Colour c)
-                      { return c.withMultipliedAlpha (maskData.getPixelColour (x, y).getFloatAlpha()); });
+        forEachPixel (image, image.getBounds(), [&] (int x, int y, Colour c) { return c.withMultipliedAlpha (maskData.getPixelColour (x, y).getFloatAlpha()); });
         return image;
     }
 
