@@ -10,7 +10,7 @@ juce_version=8.0.6
 
 packages=(
     build-essential cmake ninja-build pkg-config ccache git dpkg-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     libasound2-dev libjack-jackd2-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libxrender-dev
     libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev zlib1g-dev libgl-dev libglu1-mesa-dev
