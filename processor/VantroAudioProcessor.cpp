@@ -25,37 +25,138 @@ namespace
     constexpr float minimumTimeMs = 10.0f;
     constexpr float maximumTimeMs = 2000.0f;
 
+    // CD: after 3 to 7 repeats, the wrap lands within a fifth of the loop around its start.
+    constexpr int fewestRepeatsBeforeJump = 3;
+    constexpr int repeatsBeforeJumpChoices = 5;
+    constexpr int jumpRangeDivisor = 5;
+    constexpr int smallestJumpRange = 2;
+
+    // Record: a click at every wrap, alternating in sign, scaled to the loop's peak and decaying.
+    constexpr float quietestClickingPeak = 0.0001f;
+    constexpr float clickLevelPerPeak = 0.06f;
+    constexpr float loudestClick = 0.035f;
+    constexpr float clickDecayPerSample = 0.82f;
+
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+    // Record: a slow wobble of the read speed, +-0.45 %.
     constexpr double recordWowRadiansPerSecond = twoPi * 0.55;
+    constexpr double recordWowDepth = 0.0045;
+
+    // Tape: wow and flutter on a speed that slows down to 68 % (its distance to 68 % falls as e^(-6 t)).
     constexpr double tapeWowRadiansPerSecond = twoPi * 0.72;
     constexpr double tapeFlutterRadiansPerSecond = twoPi * 5.4;
+    constexpr double tapeWowDepth = 0.016;
+    constexpr double tapeFlutterDepth = 0.004;
+    constexpr double tapeSlowSpeed = 0.68;
+    constexpr double tapeSlowDownPerSecond = 6.0;
 
-    constexpr float clickDecayPerSample = 0.82f;
+    // Tape: over the first 0.8 s the one-pole low-pass closes and the drive into the saturation rises.
     constexpr double tapeDarkeningSeconds = 0.8;
+    constexpr float tapeOpenCoefficient = 0.42f;
+    constexpr float tapeClosedCoefficient = 0.18f;
+    constexpr float tapeDriveRise = 0.35f;
+
+    // However slow the wobble makes it, the read always moves forward.
+    constexpr double slowestReadSpeed = 0.05;
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     {
         return {
-            std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "media", 1 },
+            std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ParameterIDs::media, 1 },
                                                           "Media",
                                                           juce::StringArray { "CD", "Record", "Tape" },
                                                           0,
                                                           juce::AudioParameterChoiceAttributes {}),
-            std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "timeMode", 1 },
+            std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ParameterIDs::timeMode, 1 },
                                                           "Time Mode",
                                                           juce::StringArray { "Sync", "Free", "Random" },
                                                           0,
                                                           juce::AudioParameterChoiceAttributes {}),
-            std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "time", 1 },
+            std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIDs::time, 1 },
                                                          "Time",
                                                          juce::NormalisableRange<float> (minimumTimeMs, maximumTimeMs, 1.0f, 0.4f),
                                                          125.0f,
                                                          juce::AudioParameterFloatAttributes {}.withLabel ("ms")),
-            std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "skip", 1 },
+            std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParameterIDs::skip, 1 },
                                                         "SKIP",
                                                         false,
                                                         juce::AudioParameterBoolAttributes {})
         };
+    }
+
+    /** Counts up, held at INT_MAX: after ~13 hours of looping the Tape curves have long reached their ends. */
+    int saturatingAdd (int count, int increment) noexcept
+    {
+        return (int) std::min ((juce::int64) count + increment, (juce::int64) std::numeric_limits<int>::max());
+    }
+
+    /** Counts one more wrap of the loop. Past INT_MAX (odd) the count restarts at 0 (even), so the
+        Record clicks keep alternating in sign. */
+    int countWrap (int wraps) noexcept { return wraps < std::numeric_limits<int>::max() ? wraps + 1 : 0; }
+
+    /** Between which two loop samples, and how far between them, a read position lies. */
+    struct LoopReadPoint
+    {
+        int index0, index1;
+        float fraction;
+    };
+
+    LoopReadPoint readPointAt (double position, int loopLength) noexcept
+    {
+        while (position < 0.0)
+            position += loopLength;
+
+        while (position >= loopLength)
+            position -= loopLength;
+
+        const auto index0 = (int) position;
+        return { index0, index0 + 1 < loopLength ? index0 + 1 : 0, (float) (position - index0) };
+    }
+
+    float interpolate (const float* loop, LoopReadPoint point) noexcept
+    {
+        const auto a = loop[point.index0];
+        const auto b = loop[point.index1];
+        return a + (b - a) * point.fraction;
+    }
+
+    /** The Tape's low-pass coefficient and saturation drive, a number of samples after the trigger. */
+    struct TapeTone
+    {
+        float coefficient, drive;
+    };
+
+    TapeTone tapeToneAfter (int samplesPlayed, float darkeningSamples) noexcept
+    {
+        const auto darkening = juce::jlimit (0.0f, 1.0f, (float) samplesPlayed / darkeningSamples);
+        return { tapeOpenCoefficient + (tapeClosedCoefficient - tapeOpenCoefficient) * darkening, 1.0f + tapeDriveRise * darkening };
+    }
+
+    float colourTape (float wet, float& filterState, TapeTone tone) noexcept
+    {
+        filterState = filterState + tone.coefficient * (wet - filterState);
+
+        if (! (std::abs (filterState) <= std::numeric_limits<float>::max()))
+            filterState = 0.0f; // huge samples overflowed it: start afresh rather than stay NaN
+
+        return std::tanh (tone.drive * filterState);
+    }
+
+    /** The read advance of one Record sample: the wobble's phase moves on and sets the speed. */
+    double recordSpeed (double& wow, double wowStep) noexcept
+    {
+        wow += wowStep;
+        return 1.0 + recordWowDepth * std::sin (wow);
+    }
+
+    /** The read advance of one Tape sample: wow and flutter on a speed slowing down since the trigger. */
+    double tapeSpeed (double& wow, double& flutter, double wowStep, double flutterStep, double secondsPlayed) noexcept
+    {
+        wow += wowStep;
+        flutter += flutterStep;
+        const auto slowDown = 1.0 - std::exp (secondsPlayed * -tapeSlowDownPerSecond);
+        return (1.0 + tapeWowDepth * std::sin (wow) + tapeFlutterDepth * std::sin (flutter)) * (1.0 + (tapeSlowSpeed - 1.0) * slowDown);
     }
 
     // Limits a length in ms to 10..2000; a value that is not a number counts as the shortest.
@@ -97,6 +198,10 @@ VantroAudioProcessor::VantroAudioProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , apvts (*this, nullptr, "VANTRO_STATE", createParameterLayout())
+    , mediaValue (*apvts.getRawParameterValue (ParameterIDs::media))
+    , timeModeValue (*apvts.getRawParameterValue (ParameterIDs::timeMode))
+    , timeValue (*apvts.getRawParameterValue (ParameterIDs::time))
+    , skipValue (*apvts.getRawParameterValue (ParameterIDs::skip))
 {
 }
 
@@ -142,10 +247,10 @@ void VantroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const auto medium = choiceIndex (*apvts.getRawParameterValue ("media"));
-    const auto timeMode = choiceIndex (*apvts.getRawParameterValue ("timeMode"));
-    const float timeMs = *apvts.getRawParameterValue ("time");
-    const bool skipOn = *apvts.getRawParameterValue ("skip") >= 0.5f;
+    const auto medium = choiceIndex (mediaValue.load());
+    const auto timeMode = choiceIndex (timeModeValue.load());
+    const auto timeMs = timeValue.load();
+    const bool skipOn = skipValue.load() >= 0.5f;
 
     if (! skipOn && skipWasOn)
         loopActive = false;
@@ -173,8 +278,10 @@ void VantroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     if (medium == cdMedium)
         playCd (channels, numChannels, numSamples, fading);
+    else if (medium == recordMedium)
+        playRecordOrTape<recordMedium> (channels, numChannels, numSamples, fading);
     else
-        playRecordOrTape (channels, numChannels, numSamples, medium, fading);
+        playRecordOrTape<tapeMedium> (channels, numChannels, numSamples, fading);
 }
 
 void VantroAudioProcessor::recordHistory (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
@@ -243,8 +350,7 @@ void VantroAudioProcessor::countPlayedSamples (int count)
     for (int i = 0; i < count && ! juce::exactlyEqual (clickValue, 0.0f); ++i)
         clickValue *= clickDecayPerSample;
 
-    // Held at the top after ~13 hours of looping; the Tape curves reached their ends long before.
-    samplesSinceTrigger = (int) std::min ((juce::int64) samplesSinceTrigger + count, (juce::int64) std::numeric_limits<int>::max());
+    samplesSinceTrigger = saturatingAdd (samplesSinceTrigger, count);
 }
 
 //==============================================================================
@@ -269,14 +375,14 @@ void VantroAudioProcessor::triggerLoop (int timeMode, float timeMs)
     silenceNonFiniteLoopSamples();
 
     const auto peak = loopBuffer.getMagnitude (0, loopLength);
-    clickAmplitude = peak > 0.0001f ? std::min (peak * 0.06f, 0.035f) : 0.0f;
+    clickAmplitude = peak > quietestClickingPeak ? std::min (peak * clickLevelPerPeak, loudestClick) : 0.0f;
 
     readPosition = 0.0;
     readIndex = 0;
     samplesSinceTrigger = 0;
     clickValue = 0.0f;
     repeatCount = 0;
-    repeatsUntilJump = 3 + random.nextInt (5);
+    repeatsUntilJump = drawRepeatsUntilJump();
     wowPhase = 0.0;
     flutterPhase = 0.0;
     tapeFilterState = {};
@@ -364,7 +470,8 @@ void VantroAudioProcessor::silenceNonFiniteLoopSamples()
     }
 }
 
-void VantroAudioProcessor::playRecordOrTape (float* const* channels, int numChannels, int numSamples, int medium, bool fading)
+template <VantroAudioProcessor::Medium medium>
+void VantroAudioProcessor::playRecordOrTape (float* const* channels, int numChannels, int numSamples, bool fading)
 {
     // The playback state lives in locals for the block, so that no output store can change it and
     // the compiler keeps it in registers; it goes back into the members at the end.
@@ -391,84 +498,37 @@ void VantroAudioProcessor::playRecordOrTape (float* const* channels, int numChan
         if (! (gain > 0.0f && length >= 2))
             continue;
 
-        // Between which two loop samples, and how far, this sample reads.
-        auto wrapped = position;
-
-        while (wrapped < 0.0)
-            wrapped += length;
-
-        while (wrapped >= length)
-            wrapped -= length;
-
-        const auto index0 = (int) wrapped;
-        const auto index1 = index0 + 1 < length ? index0 + 1 : 0;
-        const auto fraction = (float) (wrapped - index0);
-
-        // Tape: over the first 0.8 s the low-pass closes and the drive into the saturation rises.
-        const auto darkening = medium == tapeMedium ? juce::jlimit (0.0f, 1.0f, (float) played / darkeningSamples) : 0.0f;
-        const auto coefficient = 0.42f + (0.18f - 0.42f) * darkening;
-        const auto drive = 1.0f + 0.35f * darkening;
+        const auto readPoint = readPointAt (position, length);
+        const auto tone = medium == tapeMedium ? tapeToneAfter (played, darkeningSamples) : TapeTone {};
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
-            const auto* loop = loopBuffer.getReadPointer (channel);
-            const auto a = loop[index0];
-            const auto b = loop[index1];
-            auto wet = a + (b - a) * fraction;
+            auto wet = interpolate (loopBuffer.getReadPointer (channel), readPoint);
 
-            if (medium == recordMedium)
-            {
+            if constexpr (medium == recordMedium)
                 wet = wet + click;
-            }
-            else
-            {
-                auto& filterState = filterStates[(size_t) std::min (channel, 1)]; // channels past the second share the last state
-                filterState = filterState + coefficient * (wet - filterState);
-
-                if (! (std::abs (filterState) <= std::numeric_limits<float>::max()))
-                    filterState = 0.0f; // huge samples overflowed it: start afresh rather than stay NaN
-
-                wet = std::tanh (drive * filterState);
-            }
+            else // channels past the second share the last filter state
+                wet = colourTape (wet, filterStates[(size_t) std::min (channel, 1)], tone);
 
             auto& sample = channels[channel][i];
             sample = sample + gain * (wet - sample);
         }
 
-        // The read advance: Record wobbles; Tape slows down, with wow and flutter.
-        double speed;
-
-        if (medium == recordMedium)
-        {
-            wow += wowStep;
-            speed = 1.0 + 0.0045 * std::sin (wow);
-        }
-        else
-        {
-            wow += wowStep;
-            flutter += flutterStep;
-            const auto slowDown = 1.0 - std::exp ((played / sampleRate) * -6.0);
-            speed = (1.0 + 0.016 * std::sin (wow) + 0.004 * std::sin (flutter)) * (1.0 + (0.68 - 1.0) * slowDown);
-        }
-
-        position += std::max (speed, 0.05);
+        const auto speed = medium == recordMedium ? recordSpeed (wow, wowStep)
+                                                  : tapeSpeed (wow, flutter, wowStep, flutterStep, played / sampleRate);
+        position += std::max (speed, slowestReadSpeed);
 
         if (position >= length)
         {
             position = std::fmod (position, (double) length);
+            wraps = countWrap (wraps);
 
-            // Past INT_MAX (odd) the count restarts at 0 (even), so the clicks keep alternating.
-            wraps = wraps < std::numeric_limits<int>::max() ? wraps + 1 : 0;
-
-            if (medium == recordMedium)
+            if constexpr (medium == recordMedium)
                 click = (wraps % 2 == 0) ? clickAmplitude : -clickAmplitude;
         }
 
         click *= clickDecayPerSample;
-
-        // Held at the top after ~13 hours of looping; the Tape curves reached their ends long before.
-        if (played < std::numeric_limits<int>::max())
-            ++played;
+        played = saturatingAdd (played, 1);
     }
 
     wetGain = gain;
@@ -481,19 +541,24 @@ void VantroAudioProcessor::playRecordOrTape (float* const* channels, int numChan
     tapeFilterState = filterStates;
 }
 
+int VantroAudioProcessor::drawRepeatsUntilJump()
+{
+    return fewestRepeatsBeforeJump + random.nextInt (repeatsBeforeJumpChoices);
+}
+
 void VantroAudioProcessor::advanceCdRead()
 {
     if (++readIndex >= loopLength)
     {
         readIndex = 0;
-        repeatCount = repeatCount < std::numeric_limits<int>::max() ? repeatCount + 1 : 0;
+        repeatCount = countWrap (repeatCount);
 
         if (--repeatsUntilJump <= 0)
         {
-            const auto jumpRange = std::max (2, loopLength / 5);
+            const auto jumpRange = std::max (smallestJumpRange, loopLength / jumpRangeDivisor);
             const auto offset = -jumpRange + random.nextInt (2 * jumpRange + 1);
             readIndex = (offset + loopLength) % loopLength;
-            repeatsUntilJump = 3 + random.nextInt (5);
+            repeatsUntilJump = drawRepeatsUntilJump();
         }
     }
 

@@ -5,6 +5,15 @@
 #include <array>
 #include <atomic>
 
+/** The parameters' IDs, written here once; the host lists the parameters in this order. */
+namespace ParameterIDs
+{
+    inline constexpr const char* media = "media";
+    inline constexpr const char* timeMode = "timeMode";
+    inline constexpr const char* time = "time";
+    inline constexpr const char* skip = "skip";
+} // namespace ParameterIDs
+
 /** A choice parameter's raw value as an index 0..2 (NaN counts as 0). */
 int choiceIndex (float rawValue) noexcept;
 
@@ -53,10 +62,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
-    juce::AudioProcessorValueTreeState apvts;
-
-private:
-    //==============================================================================
+    /** The "media" choices, by index. */
     enum Medium
     {
         cdMedium,
@@ -64,6 +70,7 @@ private:
         tapeMedium
     };
 
+    /** The "timeMode" choices, by index. */
     enum TimeMode
     {
         syncMode,
@@ -71,6 +78,17 @@ private:
         randomMode
     };
 
+    juce::AudioProcessorValueTreeState apvts;
+
+private:
+    //==============================================================================
+    // The parameters' raw values, looked up by ID once: the block reads these atomics directly.
+    std::atomic<float>& mediaValue;
+    std::atomic<float>& timeModeValue;
+    std::atomic<float>& timeValue;
+    std::atomic<float>& skipValue;
+
+    //==============================================================================
     void triggerLoop (int timeMode, float timeMs);
     double currentTempo() const;
     int drawRandomLengthMs (float timeMs);
@@ -79,8 +97,10 @@ private:
     void recordHistory (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
     void playCd (float* const* channels, int numChannels, int numSamples, bool fading);
     void advanceCdRead();
+    int drawRepeatsUntilJump();
     void countPlayedSamples (int count);
-    void playRecordOrTape (float* const* channels, int numChannels, int numSamples, int medium, bool fading);
+    template <Medium medium>
+    void playRecordOrTape (float* const* channels, int numChannels, int numSamples, bool fading);
 
     //==============================================================================
     juce::AudioBuffer<float> historyBuffer;
