@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs everything VANTRO needs to build and test on a Debian 12 machine (run as root), and
-# unpacks JUCE 8 from Debian 13's source package into a cache folder. Safe to run again: it only
-# does what is missing.
+# Installs everything VANTRO needs to build and test on a Debian 12 machine (run as root), unpacks
+# JUCE 8 from Debian 13's source package into a cache folder and applies VANTRO's patches in
+# patches/ to it. Safe to run again: it only does what is missing.
 set -euo pipefail
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -9,7 +9,7 @@ juce_cache=${VANTRO_JUCE_CACHE:-$repo_root/.cache/juce}
 juce_version=8.0.6
 
 packages=(
-    build-essential cmake ninja-build pkg-config ccache git dpkg-dev
+    build-essential cmake ninja-build pkg-config ccache git dpkg-dev patch
     clang libclang-rt-14-dev clang-format
     libasound2-dev libjack-jackd2-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libxrender-dev
@@ -57,4 +57,5 @@ if [ ! -f "$juce_cache/CMakeLists.txt" ]; then
     mv "$src" "$juce_cache"
     rm -rf "$work"
 fi
+"$repo_root/scripts/patch-juce.sh" "$juce_cache"
 echo "setup: ready (JUCE in $juce_cache)"

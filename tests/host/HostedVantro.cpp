@@ -91,6 +91,9 @@ namespace HostedVantro
 //==============================================================================
 juce::Optional<juce::AudioPlayHead::PositionInfo> TransportPlayHead::getPosition() const
 {
+    if (! reportsPosition)
+        return {};
+
     PositionInfo info;
     info.setIsPlaying (true);
     info.setBpm (bpm);

@@ -39,12 +39,15 @@ namespace HostedVantro
     void releaseFormats();
 } // namespace HostedVantro
 
-/** A host's transport: playing at a fixed tempo in 4/4, its position moved on by the caller. */
+/** A host's transport: playing at a fixed tempo in 4/4, its position moved on by the caller.
+    With reportsPosition off it gives no position at all, as a host does between the blocks in
+    which it tells an LV2 plug-in that the position changed. */
 struct TransportPlayHead : public juce::AudioPlayHead
 {
     double bpm = 120.0;
     double sampleRate = 48000.0;
     juce::int64 timeInSamples = 0;
+    bool reportsPosition = true;
 
     juce::Optional<PositionInfo> getPosition() const override;
 };

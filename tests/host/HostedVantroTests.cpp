@@ -326,6 +326,49 @@ TEST_P (HostedVantroTest, SyncLoopLengthFollowsTheTempoOfTheHostsPlayHead)
     }
 }
 
+TEST_P (HostedVantroTest, SyncInAnLv2HostKeepsTheLastTempoTheHostSentAndVst3CountsItsOwnDefault)
+{
+    // LV2 hosts send the transport's position when it changes and expect the plug-in to keep it
+    // until the next one. A VST3 host describes the transport in every block: a block without a
+    // tempo counts as 120 bpm there, whatever an earlier block said.
+    struct TempoChange
+    {
+        double bpm;
+        int lv2LoopSamples; // a sixteenth note at 48 kHz
+    };
+
+    constexpr int vst3LoopSamples = 6000; // a sixteenth note at 120 bpm
+
+    const auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    HostedRun run (*instance, 2, sampleRate, blockSize);
+    run.setParameter (skipParameter, 0.0f);
+
+    for (const auto& change : { TempoChange { 90.0, 8000 }, TempoChange { 150.0, 4800 } })
+    {
+        SCOPED_TRACE (juce::String (change.bpm) + " bpm, sent once");
+
+        run.playHead.bpm = change.bpm;
+        run.playHead.reportsPosition = true;
+        run.play (1);
+
+        // Long after the one position arrived, with nothing from the host since.
+        run.playHead.reportsPosition = false;
+        run.play (60);
+
+        const auto trigger = run.samplesPlayed();
+        run.setParameter (skipParameter, 1.0f);
+        run.play (32);
+
+        const auto expectedLoopSamples = formatName() == "LV2" ? change.lv2LoopSamples : vst3LoopSamples;
+        EXPECT_EQ (measuredLoopLength (run, trigger), expectedLoopSamples);
+        EXPECT_EQ (samplesOffTheCapturedStretch (run, trigger, expectedLoopSamples), 0);
+
+        run.setParameter (skipParameter, 0.0f);
+        run.play (2);
+    }
+}
+
 TEST_P (HostedVantroTest, EveryMediumGivesFiniteOutputWithinASanePeak)
 {
     const auto instance = load();
