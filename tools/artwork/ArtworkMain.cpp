@@ -4,8 +4,9 @@
 // Everything is procedural: hash noise with fixed seeds and juce::Random with fixed seeds, drawn
 // into software images on one thread, so a re-run writes identical bytes.
 //
-// The faceplate's regions are the editor's hit areas; their rectangles live in Layout below and
-// must match the editor's.
+// The faceplate's regions are the editor's hit areas: both take them from FaceplateGeometry.h.
+
+#include "editor/FaceplateGeometry.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -28,29 +29,19 @@ namespace
     constexpr float pi = juce::MathConstants<float>::pi;
 
     //==============================================================================
-    // Where things sit on the faceplate, in faceplate pixels.
+    // Where things sit on the faceplate, in faceplate pixels: the shared design, and the details
+    // only the pictures have.
     namespace Layout
     {
-        constexpr int width = 1616;
-        constexpr int height = 568;
+        using namespace FaceplateGeometry;
 
-        const Rectangle<float> mediaRows[] = { { 61.0f, 154.0f, 359.0f, 114.0f },
-                                               { 61.0f, 276.0f, 359.0f, 112.0f },
-                                               { 61.0f, 398.0f, 359.0f, 110.0f } };
         const char* const mediaNames[] = { "CD", "RECORD", "TAPE" };
-        constexpr float lampX = 104.5f;
-        constexpr float lampFirstY = 212.5f;
-        constexpr float lampPitch = 121.0f;
-        constexpr float lampDiameter = 22.0f;
         constexpr float socketDiameter = 36.0f;
         constexpr float mediumPictureX = 187.0f;
         constexpr float mediumNameLeft = 256.0f;
 
-        const Rectangle<float> triggerOpening { 589.0f, 202.0f, 448.0f, 246.0f };
         constexpr float triggerFrameThickness = 28.0f;
 
-        const Rectangle<float> timeModeArea { 1324.0f, 116.0f, 176.0f, 205.0f };
-        const float timeModeCentresY[] = { 169.0f, 224.0f, 280.0f };
         const char* const timeModeNames[] = { "SYNC", "FREE", "RANDOM" };
         constexpr float timeModeWordsRight = 1310.0f;
         constexpr float timeModeRingX = 1337.0f;
@@ -58,11 +49,6 @@ namespace
         constexpr float sliderSlotTop = 140.0f;
         constexpr float sliderSlotBottom = 300.0f;
         constexpr float sliderSlotWidth = 44.0f;
-
-        const Rectangle<float> timeDisplay { 1184.0f, 318.0f, 355.0f, 91.0f };
-
-        // The editor draws the cap picture into this rectangle around each mode's centre.
-        Rectangle<float> capRectangleFor (float centreY) { return { 1333.0f, centreY - 57.0f, 154.0f, 114.0f }; }
     } // namespace Layout
 
     namespace Palette
@@ -732,7 +718,7 @@ namespace
 
         // Faint reflection of a dead bulb behind glass.
         g.setColour (Palette::amber.withAlpha (0.06f));
-        g.fillPath (circle (centre, Layout::lampDiameter * 0.5f));
+        g.fillPath (circle (centre, Layout::lampSize * 0.5f));
         g.setColour (juce::Colours::white.withAlpha (0.1f));
         g.fillPath (circle (centre.translated (-5.0f, -6.0f), 3.0f));
     }
@@ -750,7 +736,7 @@ namespace
             drawInnerShadow (g, frame, 0.85f, 6, { 2, 3 });
             strokeBevel (g, frame, 1.6f, false, 1.3f);
 
-            const Point<float> lamp { Layout::lampX, Layout::lampFirstY + Layout::lampPitch * static_cast<float> (row) };
+            const auto lamp = Layout::lampSquare (row).getCentre();
             drawLampSocket (g, lamp);
 
             const Point<float> picture { Layout::mediumPictureX, lamp.y };
@@ -773,7 +759,7 @@ namespace
 
     void drawTriggerFrame (Graphics& g, Graphics& print)
     {
-        const auto opening = Layout::triggerOpening;
+        const auto opening = Layout::trigger;
         const auto outerBounds = opening.expanded (Layout::triggerFrameThickness);
 
         Path frame;
@@ -826,7 +812,7 @@ namespace
 
         for (int mode = 0; mode < 3; ++mode)
         {
-            const auto y = Layout::timeModeCentresY[mode];
+            const auto y = Layout::capCentresY[mode];
             print.setColour (Palette::ink);
             print.fillPath (text (Layout::timeModeNames[mode], 15.0f, Layout::timeModeWordsRight, y, Align::right, 0.1f));
             print.strokePath (circle ({ Layout::timeModeRingX, y }, 5.5f), PathStrokeType (1.7f));
@@ -901,8 +887,8 @@ namespace
 
     Image drawFaceplate()
     {
-        auto image = makeImage (Layout::width, Layout::height);
-        auto printLayer = makeImage (Layout::width, Layout::height);
+        auto image = makeImage (Layout::designWidth, Layout::designHeight);
+        auto printLayer = makeImage (Layout::designWidth, Layout::designHeight);
 
         {
             Graphics g (image);
@@ -1112,26 +1098,26 @@ namespace
     {
         auto preview = faceplate.createCopy();
         Graphics g (preview);
-        g.drawImage (trigger, Layout::triggerOpening);
+        g.drawImage (trigger, Layout::trigger);
 
         for (int mode = 0; mode < 3; ++mode)
         {
             g.setOpacity (mode == 0 ? 1.0f : 0.35f);
-            g.drawImage (cap, Layout::capRectangleFor (Layout::timeModeCentresY[mode]));
+            g.drawImage (cap, Layout::capRectangle (mode));
         }
         g.setOpacity (1.0f);
 
         for (int row = 0; row < 3; ++row)
         {
             g.setColour (Palette::amber);
-            g.fillEllipse (Rectangle<float> (Layout::lampX - 11.0f, Layout::lampFirstY - 11.0f + Layout::lampPitch * static_cast<float> (row), Layout::lampDiameter, Layout::lampDiameter));
+            g.fillEllipse (Layout::lampSquare (row));
         }
 
         g.setColour (Palette::amber);
         g.setFont (boldFont (44.0f));
         g.drawText ("0.250 s", Layout::timeDisplay, juce::Justification::centred);
         g.setColour (juce::Colours::cyan.withAlpha (0.6f));
-        g.drawRect (Layout::timeModeArea, 1.0f);
+        g.drawRect (Layout::timeModeSwitch, 1.0f);
         return preview;
     }
 } // namespace
