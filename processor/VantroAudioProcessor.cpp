@@ -143,20 +143,42 @@ namespace
         return std::tanh (tone.drive * filterState);
     }
 
-    /** The read advance of one Record sample: the wobble's phase moves on and sets the speed. */
-    double recordSpeed (double& wow, double wowStep) noexcept
+    /** The wobble's phases and how far each moves in one sample. */
+    struct ReadModulation
     {
-        wow += wowStep;
-        return 1.0 + recordWowDepth * std::sin (wow);
+        double wow, flutter, wowStep, flutterStep;
+    };
+
+    /** How far one sample moves the read: Record wobbles; Tape slows down, with wow and flutter. */
+    template <VantroAudioProcessor::Medium medium>
+    double readAdvance (ReadModulation& modulation, double secondsPlayed) noexcept
+    {
+        modulation.wow += modulation.wowStep;
+        double speed;
+
+        if constexpr (medium == VantroAudioProcessor::recordMedium)
+        {
+            speed = 1.0 + recordWowDepth * std::sin (modulation.wow);
+        }
+        else
+        {
+            modulation.flutter += modulation.flutterStep;
+            const auto slowDown = 1.0 - std::exp (secondsPlayed * -tapeSlowDownPerSecond);
+            speed = (1.0 + tapeWowDepth * std::sin (modulation.wow) + tapeFlutterDepth * std::sin (modulation.flutter)) * (1.0 + (tapeSlowSpeed - 1.0) * slowDown);
+        }
+
+        return std::max (speed, slowestReadSpeed);
     }
 
-    /** The read advance of one Tape sample: wow and flutter on a speed slowing down since the trigger. */
-    double tapeSpeed (double& wow, double& flutter, double wowStep, double flutterStep, double secondsPlayed) noexcept
+    /** Brings a read position that has passed the loop's end back into the loop, counting the wrap. */
+    bool wrapReadPosition (double& position, int loopLength, int& wraps) noexcept
     {
-        wow += wowStep;
-        flutter += flutterStep;
-        const auto slowDown = 1.0 - std::exp (secondsPlayed * -tapeSlowDownPerSecond);
-        return (1.0 + tapeWowDepth * std::sin (wow) + tapeFlutterDepth * std::sin (flutter)) * (1.0 + (tapeSlowSpeed - 1.0) * slowDown);
+        if (position < loopLength)
+            return false;
+
+        position = std::fmod (position, (double) loopLength);
+        wraps = countWrap (wraps);
+        return true;
     }
 
     // Limits a length in ms to 10..2000; a value that is not a number counts as the shortest.
@@ -480,15 +502,13 @@ void VantroAudioProcessor::playRecordOrTape (float* const* channels, int numChan
     auto click = clickValue;
     auto played = samplesSinceTrigger;
     auto wraps = repeatCount;
-    auto wow = wowPhase;
-    auto flutter = flutterPhase;
     auto filterStates = tapeFilterState;
 
     const auto length = loopLength;
     const auto sampleRate = currentSampleRate;
-    const auto wowStep = (medium == recordMedium ? recordWowRadiansPerSecond : tapeWowRadiansPerSecond) / sampleRate;
-    const auto flutterStep = tapeFlutterRadiansPerSecond / sampleRate;
     const auto darkeningSamples = (float) (sampleRate * tapeDarkeningSeconds);
+    const auto wowRadiansPerSecond = medium == recordMedium ? recordWowRadiansPerSecond : tapeWowRadiansPerSecond;
+    ReadModulation modulation { wowPhase, flutterPhase, wowRadiansPerSecond / sampleRate, tapeFlutterRadiansPerSecond / sampleRate };
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -514,18 +534,10 @@ void VantroAudioProcessor::playRecordOrTape (float* const* channels, int numChan
             sample = sample + gain * (wet - sample);
         }
 
-        const auto speed = medium == recordMedium ? recordSpeed (wow, wowStep)
-                                                  : tapeSpeed (wow, flutter, wowStep, flutterStep, played / sampleRate);
-        position += std::max (speed, slowestReadSpeed);
+        position += readAdvance<medium> (modulation, played / sampleRate);
 
-        if (position >= length)
-        {
-            position = std::fmod (position, (double) length);
-            wraps = countWrap (wraps);
-
-            if constexpr (medium == recordMedium)
-                click = (wraps % 2 == 0) ? clickAmplitude : -clickAmplitude;
-        }
+        if (wrapReadPosition (position, length, wraps) && medium == recordMedium)
+            click = (wraps % 2 == 0) ? clickAmplitude : -clickAmplitude;
 
         click *= clickDecayPerSample;
         played = saturatingAdd (played, 1);
@@ -536,8 +548,8 @@ void VantroAudioProcessor::playRecordOrTape (float* const* channels, int numChan
     clickValue = click;
     samplesSinceTrigger = played;
     repeatCount = wraps;
-    wowPhase = wow;
-    flutterPhase = flutter;
+    wowPhase = modulation.wow;
+    flutterPhase = modulation.flutter;
     tapeFilterState = filterStates;
 }
 
