@@ -143,6 +143,13 @@ void HostedRun::setParameterText (VantroParameter parameter, const juce::String&
     hostedParameter.setValueNotifyingHost (hostedParameter.getValueForText (text));
 }
 
+void HostedRun::setSettingsText (const juce::String& medium, const juce::String& timeMode, const juce::String& time)
+{
+    setParameterText (mediaParameter, medium);
+    setParameterText (timeModeParameter, timeMode);
+    setParameterText (timeParameter, time);
+}
+
 void HostedRun::play (int numBlocks)
 {
     jassert (played + numBlocks * blockSize <= maximumRunSamples);

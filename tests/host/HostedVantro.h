@@ -66,6 +66,9 @@ public:
     /** Sets a parameter from the text a user would type into the host's field for it. */
     void setParameterText (VantroParameter parameter, const juce::String& text);
 
+    /** Sets the medium, the time mode and the time from the texts a user would type. */
+    void setSettingsText (const juce::String& medium, const juce::String& timeMode, const juce::String& time);
+
     /** Plays numBlocks blocks of a fresh stretch of the input. */
     void play (int numBlocks);
 

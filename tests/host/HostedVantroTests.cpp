@@ -28,6 +28,14 @@ namespace
         return parameter.getText (parameter.getValue(), 1024);
     }
 
+    /** Expects the medium, the time mode and the time to show these texts. */
+    void expectSettingsText (juce::AudioPluginInstance& instance, const char* medium, const char* timeMode, const char* time)
+    {
+        EXPECT_EQ (currentText (HostedVantro::parameter (instance, mediaParameter)), medium);
+        EXPECT_EQ (currentText (HostedVantro::parameter (instance, timeModeParameter)), timeMode);
+        EXPECT_EQ (currentText (HostedVantro::parameter (instance, timeParameter)), time);
+    }
+
     juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
     {
         juce::AudioProcessor::BusesLayout layout;
@@ -384,9 +392,7 @@ TEST_P (HostedVantroTest, EveryMediumGivesFiniteOutputWithinASanePeak)
         {
             SCOPED_TRACE (channels.getDescription() + ", " + medium);
             HostedRun run (*instance, channels.size(), sampleRate, blockSize);
-            run.setParameterText (mediaParameter, medium);
-            run.setParameterText (timeModeParameter, "Free");
-            run.setParameterText (timeParameter, "300");
+            run.setSettingsText (medium, "Free", "300");
             run.setParameter (skipParameter, 0.0f);
             run.play (20);
 
@@ -424,9 +430,7 @@ TEST_P (HostedVantroTest, StateSavedThroughTheFormatLoadsIntoAFreshInstance)
         // Set while playing, as a user does in a DAW: LV2 carries parameter changes to the
         // plug-in in its next audio block.
         HostedRun run (*instance, 2, sampleRate, blockSize);
-        run.setParameterText (mediaParameter, "Tape");
-        run.setParameterText (timeModeParameter, "Random");
-        run.setParameterText (timeParameter, "250");
+        run.setSettingsText ("Tape", "Random", "250");
         run.setParameter (skipParameter, 1.0f);
         run.play (2);
     }
@@ -442,9 +446,7 @@ TEST_P (HostedVantroTest, StateSavedThroughTheFormatLoadsIntoAFreshInstance)
     fresh->setStateInformation (state.getData(), (int) state.getSize());
     HostedRun (*fresh, 2, sampleRate, blockSize).play (2);
 
-    EXPECT_EQ (currentText (parameter (*fresh, mediaParameter)), "Tape");
-    EXPECT_EQ (currentText (parameter (*fresh, timeModeParameter)), "Random");
-    EXPECT_EQ (currentText (parameter (*fresh, timeParameter)), "250");
+    expectSettingsText (*fresh, "Tape", "Random", "250");
     EXPECT_EQ (currentText (parameter (*fresh, skipParameter)), "On");
 }
 
@@ -455,9 +457,7 @@ TEST_P (HostedVantroTest, GarbageStateLeavesTheInstanceWorkingWithItsValues)
 
     {
         HostedRun settingRun (*instance, 2, sampleRate, blockSize);
-        settingRun.setParameterText (mediaParameter, "CD");
-        settingRun.setParameterText (timeModeParameter, "Free");
-        settingRun.setParameterText (timeParameter, "40");
+        settingRun.setSettingsText ("CD", "Free", "40");
         settingRun.play (2);
     }
 
@@ -491,9 +491,7 @@ TEST_P (HostedVantroTest, GarbageStateLeavesTheInstanceWorkingWithItsValues)
         run.setParameter (skipParameter, 0.0f);
         run.play (1);
 
-        EXPECT_EQ (currentText (parameter (*instance, mediaParameter)), "CD");
-        EXPECT_EQ (currentText (parameter (*instance, timeModeParameter)), "Free");
-        EXPECT_EQ (currentText (parameter (*instance, timeParameter)), "40");
+        expectSettingsText (*instance, "CD", "Free", "40");
     }
 }
 
