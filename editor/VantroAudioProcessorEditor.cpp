@@ -301,7 +301,8 @@ void VantroAudioProcessorEditor::preparePictures()
         return;
     }
 
-    preparedFaceplate = juce::Image (juce::Image::ARGB, window.getWidth(), window.getHeight(), false);
+    // Opaque, since black lies under everything: copying RGB pixels skips the alpha blend.
+    preparedFaceplate = juce::Image (juce::Image::RGB, window.getWidth(), window.getHeight(), false);
     {
         juce::Graphics g (preparedFaceplate);
         drawFaceplate (g);

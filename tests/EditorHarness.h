@@ -67,7 +67,7 @@ struct VantroEditorProbe
     static size_t preparedPictureBytes (E& e)
     {
         const auto bytes = [] (const juce::Image& image) {
-            return image.isValid() ? (size_t) image.getWidth() * (size_t) image.getHeight() * 4 : 0;
+            return image.isValid() ? (size_t) juce::Image::BitmapData (image, juce::Image::BitmapData::readOnly).lineStride * (size_t) image.getHeight() : 0;
         };
 
         auto total = bytes (e.preparedFaceplate);
