@@ -51,7 +51,7 @@ struct VantroEditorProbe
     static const juce::Image& triggerPressedImage (E& e) { return e.triggerPressedImage; }
     static const juce::Image& faderCapImage (E& e) { return e.faderCapImage; }
 
-    // A picture is set the way the constructor's are followed by resized(): prepared for the window.
+    // Each sets a picture and prepares it for the window, as resized() does for the constructor's.
     static void setFaceplateImage (E& e, juce::Image image) { setPicture (e, e.faceplateImage, image); }
     static void setTriggerIdleImage (E& e, juce::Image image) { setPicture (e, e.triggerIdleImage, image); }
     static void setTriggerPressedImage (E& e, juce::Image image) { setPicture (e, e.triggerPressedImage, image); }
