@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -14,7 +15,8 @@ namespace
     constexpr double modulatedTimesFloor = 1.5; // Record and Tape: copy plus their maths
     constexpr double minimumRealTimeFactor = 100.0;
     constexpr double captureBudgetShare = 0.1; // of a 64-sample block at 48 kHz
-    constexpr double repaintSeconds = 0.003;
+    // The full repaint's budget at the opening and the largest window size.
+    constexpr std::pair<const char*, double> repaintTargets[] = { { "1000/351", 0.0005 }, { "1450/510", 0.001 } };
 } // namespace
 
 void BenchmarkFigures::ReportRuns (const std::vector<Run>& runs)
@@ -103,17 +105,10 @@ void BenchmarkFigures::printSummary() const
         std::printf ("2 s capture in a 64-sample block: %.1f us (target < %.1f us) %s\n", capture * 1e6, budget * 1e6, verdict (capture < budget));
     }
 
-    for (const auto* size : { "1000/351", "1450/510" })
+    for (const auto& [size, targetSeconds] : repaintTargets)
     {
         if (const auto paint = find (std::string ("paintEditor/") + size); paint >= 0.0)
-        {
-            const bool hasTarget = std::string (size) == "1000/351";
-            std::printf ("full repaint at %s: %.3f ms%s%s\n",
-                         size,
-                         paint * 1e3,
-                         hasTarget ? " (target < 3 ms) " : "",
-                         hasTarget ? verdict (paint < repaintSeconds) : "");
-        }
+            std::printf ("full repaint at %s: %.3f ms (target <= %g ms) %s\n", size, paint * 1e3, targetSeconds * 1e3, verdict (paint <= targetSeconds));
     }
 }
 

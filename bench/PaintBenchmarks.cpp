@@ -1,6 +1,6 @@
 // The editor's full repaint, as its 33 ms timer asks for it, at the opening and the largest size.
 
-#include "processor/VantroAudioProcessor.h"
+#include "EditorHarness.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,6 +23,10 @@ namespace
         };
 
         paintAll(); // the first paint loads the fonts and caches the images
+
+        // What the pictures prepared for this size hold, beside the time it buys.
+        auto& vantroEditor = dynamic_cast<VantroAudioProcessorEditor&> (*editor);
+        state.counters["preparedMB"] = (double) VantroEditorProbe::preparedPictureBytes (vantroEditor) / 1.0e6;
 
         for (auto _ : state)
         {

@@ -40,6 +40,13 @@ namespace
         }
     }
 
+    /** The switch's cap at position 0 (Sync), 1 (Free) or 2 (Random), in the faceplate's pixels. */
+    juce::Rectangle<float> faderCapDesignRect (int position)
+    {
+        constexpr float capCentres[] = { 169.0f, 224.0f, 280.0f };
+        return { 1333.0f, capCentres[position] - 57.0f, 154.0f, 114.0f };
+    }
+
     void paintLamp (juce::Graphics& g, juce::Rectangle<float> lamp, bool lit)
     {
         g.setColour (juce::Colour (0x70000000));
@@ -220,8 +227,15 @@ void VantroAudioProcessorEditor::paint (juce::Graphics& g)
     const auto scaleX = width / designWidth;
     const auto scaleY = height / designHeight;
 
-    g.fillAll (juce::Colours::black);
-    g.drawImage (faceplateImage, { 0.0f, 0.0f, width, height });
+    // The prepared pictures equal the stretched ones only where one window pixel is one pixel of
+    // g; on a scaled display the pictures are stretched for that scale, in every call.
+    const auto copyPrepared = juce::approximatelyEqual (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
+    const auto copy = [&g] (const PreparedArea& area) { g.drawImageAt (area.image, area.position.x, area.position.y); };
+
+    if (copyPrepared)
+        g.drawImageAt (preparedFaceplate, 0, 0);
+    else
+        drawFaceplate (g);
 
     const auto selectedMedium = choiceIndex (apvts.getRawParameterValue ("media")->load());
 
@@ -234,20 +248,86 @@ void VantroAudioProcessorEditor::paint (juce::Graphics& g)
         paintLamp (g, lamp, medium == selectedMedium);
     }
 
+    // The trigger's and the cap's prepared areas are opaque: they may replace only pixels that
+    // nothing drawn before them touches, which holds because no lamp lies near either.
     const auto skipOn = apvts.getRawParameterValue ("skip")->load() >= 0.5f;
-    g.drawImage (skipOn ? triggerPressedImage : triggerIdleImage, triggerRect);
 
-    // The cap keeps its own proportions, so it is scaled by the window's width alone.
-    constexpr float capCentres[] = { 169.0f, 224.0f, 280.0f };
-    const auto capCentre = capCentres[choiceIndex (apvts.getRawParameterValue ("timeMode")->load())];
-    g.saveState();
-    g.addTransform (juce::AffineTransform::scale (scaleX));
-    g.drawImage (faderCapImage, { 1333.0f, capCentre - 57.0f, 154.0f, 114.0f });
-    g.restoreState();
+    if (copyPrepared)
+        copy (preparedTriggers[skipOn ? 1 : 0]);
+    else
+        drawTrigger (g, skipOn);
+
+    const auto capPosition = choiceIndex (apvts.getRawParameterValue ("timeMode")->load());
+
+    if (copyPrepared)
+        copy (preparedFaderCaps[static_cast<size_t> (capPosition)]);
+    else
+        drawFaderCap (g, capPosition);
 
     g.setColour (displayAmber);
     g.setFont (juce::Font (juce::FontOptions (height / designHeight * 32.0f, juce::Font::plain)));
     g.drawText (timeDisplayText(), displayRect.toNearestInt().toFloat(), juce::Justification::centred, true);
+}
+
+void VantroAudioProcessorEditor::drawFaceplate (juce::Graphics& g) const
+{
+    g.fillAll (juce::Colours::black);
+    g.drawImage (faceplateImage, getLocalBounds().toFloat());
+}
+
+void VantroAudioProcessorEditor::drawTrigger (juce::Graphics& g, bool pressed) const
+{
+    g.drawImage (pressed ? triggerPressedImage : triggerIdleImage, triggerRect);
+}
+
+void VantroAudioProcessorEditor::drawFaderCap (juce::Graphics& g, int position) const
+{
+    // The cap keeps its own proportions, so it is scaled by the window's width alone.
+    g.saveState();
+    g.addTransform (juce::AffineTransform::scale (static_cast<float> (getWidth()) / designWidth));
+    g.drawImage (faderCapImage, faderCapDesignRect (position));
+    g.restoreState();
+}
+
+void VantroAudioProcessorEditor::preparePictures()
+{
+    const auto window = getLocalBounds();
+
+    if (window.isEmpty())
+    {
+        preparedFaceplate = {};
+        preparedTriggers = {};
+        preparedFaderCaps = {};
+        return;
+    }
+
+    // Opaque, since black lies under everything: copying RGB pixels skips the alpha blend.
+    preparedFaceplate = juce::Image (juce::Image::RGB, window.getWidth(), window.getHeight(), false);
+    {
+        juce::Graphics g (preparedFaceplate);
+        drawFaceplate (g);
+    }
+
+    // Each picture goes onto a copy of the whole window, drawn exactly as paint would draw it, so
+    // that it resamples the same; only the pixels its rectangle can touch are kept.
+    const auto prepare = [this, window] (juce::Rectangle<float> drawnArea, const auto& draw) {
+        auto composite = preparedFaceplate.createCopy();
+        {
+            juce::Graphics g (composite);
+            draw (g);
+        }
+        const auto area = drawnArea.getSmallestIntegerContainer().getIntersection (window);
+        return PreparedArea { composite.getClippedImage (area).createCopy(), area.getPosition() };
+    };
+
+    for (size_t pressed = 0; pressed < preparedTriggers.size(); ++pressed)
+        preparedTriggers[pressed] = prepare (triggerRect, [this, pressed] (juce::Graphics& g) { drawTrigger (g, pressed == 1); });
+
+    const auto scaleX = static_cast<float> (window.getWidth()) / designWidth;
+
+    for (int position = 0; position < 3; ++position)
+        preparedFaderCaps[static_cast<size_t> (position)] = prepare (faderCapDesignRect (position) * scaleX,
+                                                                     [this, position] (juce::Graphics& g) { drawFaderCap (g, position); });
 }
 
 juce::String VantroAudioProcessorEditor::timeDisplayText() const
@@ -304,6 +384,8 @@ void VantroAudioProcessorEditor::resized()
     displayHitArea.setBounds (displayRect.toNearestInt());
 
     exactTimeEditor.toFront (false);
+
+    preparePictures();
 }
 
 //==============================================================================

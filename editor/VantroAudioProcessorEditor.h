@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 //==============================================================================
 /** The faceplate window: one picture stretched over the window, with invisible hit areas over
     its controls. It polls the parameters: a 33 ms timer repaints everything, so changes from the
@@ -38,6 +40,21 @@ private:
     /** The time display's text: the Sync division, or the milliseconds in Free and Random. */
     juce::String timeDisplayText() const;
 
+    // The pictures stretched to the window, each as paint has always drawn it.
+    void drawFaceplate (juce::Graphics& g) const;
+    void drawTrigger (juce::Graphics& g, bool pressed) const;
+    void drawFaderCap (juce::Graphics& g, int position) const;
+
+    /** Stretches the pictures once for the window's current size, so that paint only copies them. */
+    void preparePictures();
+
+    /** An area of the window as the pictures leave it, to be copied back 1:1. */
+    struct PreparedArea
+    {
+        juce::Image image;
+        juce::Point<int> position;
+    };
+
     //==============================================================================
     VantroAudioProcessor& audioProcessor;
 
@@ -45,6 +62,13 @@ private:
     juce::Image triggerIdleImage;
     juce::Image triggerPressedImage;
     juce::Image faderCapImage;
+
+    // Black under the faceplate over the whole window; then the trigger's area over that, idle and
+    // pressed, and the cap's area at each of its positions. Derived from the pictures and the
+    // window's size alone, so they change only in resized().
+    juce::Image preparedFaceplate;
+    std::array<PreparedArea, 2> preparedTriggers;
+    std::array<PreparedArea, 3> preparedFaderCaps;
 
     // The controls' regions in window pixels, scaled from the faceplate's own pixels by resized().
     juce::Rectangle<float> cdRect;

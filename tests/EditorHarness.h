@@ -46,16 +46,47 @@ struct VantroEditorProbe
     static juce::Rectangle<float> triggerRect (E& e) { return e.triggerRect; }
     static juce::Rectangle<float> displayRect (E& e) { return e.displayRect; }
 
-    static juce::Image& faceplateImage (E& e) { return e.faceplateImage; }
-    static juce::Image& triggerIdleImage (E& e) { return e.triggerIdleImage; }
-    static juce::Image& triggerPressedImage (E& e) { return e.triggerPressedImage; }
-    static juce::Image& faderCapImage (E& e) { return e.faderCapImage; }
+    static const juce::Image& faceplateImage (E& e) { return e.faceplateImage; }
+    static const juce::Image& triggerIdleImage (E& e) { return e.triggerIdleImage; }
+    static const juce::Image& triggerPressedImage (E& e) { return e.triggerPressedImage; }
+    static const juce::Image& faderCapImage (E& e) { return e.faderCapImage; }
+
+    // Each sets a picture and prepares it for the window, as resized() does for the constructor's.
+    static void setFaceplateImage (E& e, juce::Image image) { setPicture (e, e.faceplateImage, image); }
+    static void setTriggerIdleImage (E& e, juce::Image image) { setPicture (e, e.triggerIdleImage, image); }
+    static void setTriggerPressedImage (E& e, juce::Image image) { setPicture (e, e.triggerPressedImage, image); }
+    static void setFaderCapImage (E& e, juce::Image image) { setPicture (e, e.faderCapImage, image); }
 
     static bool triggerHeld (E& e) { return e.triggerHeld; }
     static bool timeDragActive (E& e) { return e.timeDragActive; }
     static juce::TextEditor& exactTimeEditor (E& e) { return e.exactTimeEditor; }
     static juce::String timeDisplayText (E& e) { return e.timeDisplayText(); }
     static juce::Timer& timer (E& e) { return e; }
+
+    /** The bytes of memory that the prepared pictures hold. */
+    static size_t preparedPictureBytes (E& e)
+    {
+        const auto bytes = [] (const juce::Image& image) {
+            return image.isValid() ? (size_t) juce::Image::BitmapData (image, juce::Image::BitmapData::readOnly).lineStride * (size_t) image.getHeight() : 0;
+        };
+
+        auto total = bytes (e.preparedFaceplate);
+
+        for (const auto& area : e.preparedTriggers)
+            total += bytes (area.image);
+
+        for (const auto& area : e.preparedFaderCaps)
+            total += bytes (area.image);
+
+        return total;
+    }
+
+private:
+    static void setPicture (E& e, juce::Image& picture, juce::Image image)
+    {
+        picture = std::move (image);
+        e.preparePictures();
+    }
 };
 
 /** Records what a host hears from the four parameters: gesture begins, values and gesture ends. */

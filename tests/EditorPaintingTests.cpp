@@ -116,8 +116,9 @@ TEST (EditorPainting, TimeTextIsDrawnAmberAndCentredInTheDisplay)
     h.storeRaw ("time", 1500.0f);
 
     // With every picture gone, the display shows the text alone on black.
-    for (auto* image : { &Probe::faceplateImage (*h.editor), &Probe::triggerIdleImage (*h.editor), &Probe::faderCapImage (*h.editor) })
-        *image = {};
+    Probe::setFaceplateImage (*h.editor, {});
+    Probe::setTriggerIdleImage (*h.editor, {});
+    Probe::setFaderCapImage (*h.editor, {});
 
     const auto display = Probe::displayRect (*h.editor).toNearestInt();
     const auto rendered = h.snapshot();
@@ -217,9 +218,9 @@ TEST (EditorPainting, SwitchCapSitsAtTheModesPositionScaledByWidthAlone)
             h.storeRaw ("timeMode", (float) mode);
             const auto withCap = h.snapshot();
             const auto capImage = Probe::faderCapImage (*h.editor);
-            Probe::faderCapImage (*h.editor) = {};
+            Probe::setFaderCapImage (*h.editor, {});
             const auto withoutCap = h.snapshot();
-            Probe::faderCapImage (*h.editor) = capImage;
+            Probe::setFaderCapImage (*h.editor, capImage);
 
             const auto expected = juce::Rectangle<float> (1333.0f, capCentres[mode] - 57.0f, 154.0f, 114.0f) * scale;
             const auto drawn = differingArea (withCap, withoutCap);
@@ -236,14 +237,14 @@ TEST (EditorPainting, MissingFaceplateLeavesTheOtherLayersOverBlack)
 {
     EditorHarness h;
     const auto complete = h.snapshot();
-    Probe::faceplateImage (*h.editor) = {};
+    Probe::setFaceplateImage (*h.editor, {});
     const auto bare = h.snapshot();
 
     EXPECT_EQ (bare.getPixelAt (5, 5), juce::Colours::black);
     EXPECT_GT (pixelAt (bare, lampRect (0, 1000.0f, 351.0f).getCentre()).getRed(), 150);
     EXPECT_EQ (pixelAt (bare, Probe::triggerRect (*h.editor).getCentre()), pixelAt (complete, Probe::triggerRect (*h.editor).getCentre()));
 
-    Probe::faderCapImage (*h.editor) = {};
+    Probe::setFaderCapImage (*h.editor, {});
     const auto noCap = h.snapshot();
     EXPECT_FALSE (differingArea (bare, noCap).isEmpty());
 
