@@ -160,6 +160,18 @@ def check_change(results, before, after, origin, region, changed, message):
     expect(difference > CHANGED if changed else difference < UNCHANGED, f"{message} (difference {difference:.1f})", results)
 
 
+def click_and_check(screen, results, before, origin, point, name, changes):
+    """Clicks at a point of the editor, waits until every region in changes differs from before,
+    checks each, and returns the screenshot; changes holds (region, message) pairs."""
+    move_to(origin, point)
+    run("xdotool", "click", "1")
+    after = screen.shot_when(name, lambda shot: all(mean_difference(before, shot, origin, region) > CHANGED
+                                                    for region, _ in changes))
+    for region, message in changes:
+        check_change(results, before, after, origin, region, True, message)
+    return after
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -184,19 +196,10 @@ def main():
             print(f"window {window_geometry(window)}, editor at {origin}")
             opened = screen.settled("opened", origin)
 
-            move_to(origin, RECORD_ROW_CENTRE)
-            run("xdotool", "click", "1")
-            record = screen.shot_when("record", lambda shot: mean_difference(opened, shot, origin, RECORD_LAMP) > CHANGED
-                                      and mean_difference(opened, shot, origin, CD_LAMP) > CHANGED)
-            check_change(results, opened, record, origin, RECORD_LAMP, True, "the Record lamp lit")
-            check_change(results, opened, record, origin, CD_LAMP, True, "the CD lamp went out")
-
-            move_to(origin, FREE_THIRD_CENTRE)
-            run("xdotool", "click", "1")
-            free = screen.shot_when("free", lambda shot: mean_difference(record, shot, origin, CAP_ONLY_AT_SYNC) > CHANGED
-                                    and mean_difference(record, shot, origin, CAP_ONLY_AT_FREE) > CHANGED)
-            check_change(results, record, free, origin, CAP_ONLY_AT_SYNC, True, "the cap left Sync")
-            check_change(results, record, free, origin, CAP_ONLY_AT_FREE, True, "the cap reached Free")
+            record = click_and_check(screen, results, opened, origin, RECORD_ROW_CENTRE, "record",
+                                     [(RECORD_LAMP, "the Record lamp lit"), (CD_LAMP, "the CD lamp went out")])
+            free = click_and_check(screen, results, record, origin, FREE_THIRD_CENTRE, "free",
+                                   [(CAP_ONLY_AT_SYNC, "the cap left Sync"), (CAP_ONLY_AT_FREE, "the cap reached Free")])
 
             move_to(origin, TRIGGER_CENTRE)
             run("xdotool", "mousedown", "1")

@@ -1,37 +1,10 @@
 #pragma once
 
-#include "processor/VantroAudioProcessor.h"
+#include "RawParameters.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
-
-/** Reaches the skip engine's private state, so tests can read it and set up rare situations. */
-struct VantroEngineProbe
-{
-    using P = VantroAudioProcessor;
-
-    static juce::AudioBuffer<float>& historyBuffer (P& p) { return p.historyBuffer; }
-    static juce::AudioBuffer<float>& loopBuffer (P& p) { return p.loopBuffer; }
-    static int& historyLength (P& p) { return p.historyLength; }
-    static int& writePosition (P& p) { return p.writePosition; }
-    static int& samplesRecorded (P& p) { return p.samplesRecorded; }
-    static int& loopLength (P& p) { return p.loopLength; }
-    static int& readIndex (P& p) { return p.readIndex; }
-    static double& readPosition (P& p) { return p.readPosition; }
-    static double& currentSampleRate (P& p) { return p.currentSampleRate; }
-    static bool& skipWasOn (P& p) { return p.skipWasOn; }
-    static bool& loopActive (P& p) { return p.loopActive; }
-    static float& wetGain (P& p) { return p.wetGain; }
-    static float& fadeStep (P& p) { return p.fadeStep; }
-    static int& repeatCount (P& p) { return p.repeatCount; }
-    static int& repeatsUntilJump (P& p) { return p.repeatsUntilJump; }
-    static int& samplesSinceTrigger (P& p) { return p.samplesSinceTrigger; }
-    static float& clickValue (P& p) { return p.clickValue; }
-    static float& clickAmplitude (P& p) { return p.clickAmplitude; }
-    static double& wowPhase (P& p) { return p.wowPhase; }
-    static double& flutterPhase (P& p) { return p.flutterPhase; }
-    static std::array<float, 2>& tapeFilterState (P& p) { return p.tapeFilterState; }
-    static juce::Random& random (P& p) { return p.random; }
-};
 
 /** A play head that reports a tempo, no tempo, or no position at all. */
 struct FakePlayHead : public juce::AudioPlayHead
@@ -60,7 +33,7 @@ struct ProcessorHarness
     FakePlayHead playHead;
     juce::MidiBuffer midi;
 
-    /** Samples fed so far; the ramp input names each sample by this count. */
+    /** Samples fed so far; a signal names each sample by this count. */
     int samplesFed = 0;
 
     ProcessorHarness() { processor.setPlayHead (&playHead); }
@@ -77,31 +50,75 @@ struct ProcessorHarness
         samplesFed = 0;
     }
 
+    //==============================================================================
     /** Sets a parameter by its raw (unnormalised) value, as a host's automation would. */
-    void setRaw (const juce::String& id, float rawValue)
+    void setRaw (juce::StringRef id, float rawValue) { setRawParameter (processor, id, rawValue); }
+
+    float raw (juce::StringRef id) const { return rawParameter (processor, id); }
+
+    /** The Free time mode with a loop of timeMs. */
+    void setFree (float timeMs)
     {
-        auto* parameter = processor.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (rawValue));
+        setRaw (ParameterIDs::timeMode, (float) VantroAudioProcessor::freeMode);
+        setRaw (ParameterIDs::time, timeMs);
     }
 
-    float raw (const juce::String& id) const { return processor.apvts.getRawParameterValue (id)->load(); }
-
+    //==============================================================================
     /** The ramp: channel 0 carries the sample's index, channel 1 its negative. */
     static float rampValue (int index, int channel) { return channel == 0 ? (float) index : -(float) index; }
 
-    /** Processes numSamples of the ramp and returns the output. */
-    juce::AudioBuffer<float> processRamp (int numSamples)
+    static float silence (int, int) { return 0.0f; }
+
+    /** A block of numSamples of a signal, given by each sample's index and its channel, from the
+        index firstIndex on. */
+    template <typename Signal>
+    static juce::AudioBuffer<float> signalBlock (int numChannels, int numSamples, int firstIndex, Signal&& signalAt)
     {
-        juce::AudioBuffer<float> buffer (processor.getTotalNumInputChannels(), numSamples);
+        juce::AudioBuffer<float> block (numChannels, numSamples);
 
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int channel = 0; channel < numChannels; ++channel)
             for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (channel, i, rampValue (samplesFed + i, channel));
+                block.setSample (channel, i, signalAt (firstIndex + i, channel));
 
-        processor.processBlock (buffer, midi);
-        samplesFed += numSamples;
-        return buffer;
+        return block;
     }
+
+    /** Processes the next numSamples of a signal, the index counted from prepare, in one block and
+        returns the output. The block has the processor's channels unless numChannels says
+        otherwise, as a careless host may send. */
+    template <typename Signal>
+    juce::AudioBuffer<float> processSignal (int numSamples, Signal&& signalAt, std::optional<int> numChannels = {})
+    {
+        auto block = signalBlock (numChannels.value_or (processor.getTotalNumInputChannels()), numSamples, samplesFed, signalAt);
+        process (block);
+        return block;
+    }
+
+    /** Feeds numSamples of a signal in blocks of at most blockSize; true when every output sample
+        was a finite number. */
+    template <typename Signal>
+    bool feed (int numSamples, Signal&& signalAt, int blockSize = 512, std::optional<int> numChannels = {})
+    {
+        bool finite = true;
+
+        for (int left = numSamples; left > 0; left -= blockSize)
+        {
+            const auto block = processSignal (std::min (left, blockSize), signalAt, numChannels);
+
+            for (int channel = 0; channel < block.getNumChannels(); ++channel)
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                    finite = finite && std::isfinite (block.getSample (channel, i));
+        }
+
+        return finite;
+    }
+
+    juce::AudioBuffer<float> processRamp (int numSamples) { return processSignal (numSamples, rampValue); }
+
+    juce::AudioBuffer<float> processSilence (int numSamples) { return processSignal (numSamples, silence); }
+
+    /** A block of no samples: the block frame runs (parameters, edges, a trigger), nothing is recorded. */
+    void processEmptyBlock() { processSilence (0); }
 
     /** Processes a caller's buffer in place. */
     void process (juce::AudioBuffer<float>& buffer)
