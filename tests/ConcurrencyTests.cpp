@@ -1,4 +1,5 @@
 #include "ProcessorHarness.h"
+#include "RawParameters.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
