@@ -2,6 +2,7 @@
 // triggers, releases and block sizes. Run it before and after an optimisation of the engine: equal
 // digests mean not a single output bit changed.
 
+#include "EngineProbe.h"
 #include "ProcessorHarness.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,9 +24,15 @@ namespace
         }
     };
 
+    using Processor = VantroAudioProcessor;
+
+    constexpr auto cd = Processor::cdMedium, record = Processor::recordMedium, tape = Processor::tapeMedium;
+    constexpr auto syncMode = Processor::syncMode, freeMode = Processor::freeMode, randomMode = Processor::randomMode;
+
     struct Step
     {
-        int media, timeMode;
+        Processor::Medium media;
+        Processor::TimeMode timeMode;
         float timeMs;
         bool skip;
         double seconds;
@@ -34,23 +41,23 @@ namespace
     // Holds, releases, a trigger during a release, medium switches while looping, long holds that
     // run the Tape curves to their ends, and captures that wrap around the end of the history.
     const Step script[] = {
-        { 0, 1, 125.0f, false, 2.5 },
-        { 0, 1, 125.0f, true, 1.0 },
-        { 1, 1, 125.0f, true, 0.5 },
-        { 2, 1, 125.0f, true, 1.5 },
-        { 0, 1, 125.0f, true, 0.7 },
-        { 0, 1, 125.0f, false, 0.004 },
-        { 1, 0, 333.0f, true, 1.2 },
-        { 1, 0, 333.0f, false, 0.3 },
-        { 2, 2, 900.0f, true, 3.0 },
-        { 2, 2, 900.0f, false, 0.01 },
-        { 2, 2, 40.0f, true, 0.8 },
-        { 0, 2, 2000.0f, false, 0.2 },
-        { 0, 2, 2000.0f, true, 2.2 },
-        { 1, 1, 10.0f, false, 0.1 },
-        { 1, 1, 10.0f, true, 0.6 },
-        { 2, 0, 2000.0f, false, 0.05 },
-        { 2, 0, 2000.0f, true, 2.0 },
+        { cd, freeMode, 125.0f, false, 2.5 },
+        { cd, freeMode, 125.0f, true, 1.0 },
+        { record, freeMode, 125.0f, true, 0.5 },
+        { tape, freeMode, 125.0f, true, 1.5 },
+        { cd, freeMode, 125.0f, true, 0.7 },
+        { cd, freeMode, 125.0f, false, 0.004 },
+        { record, syncMode, 333.0f, true, 1.2 },
+        { record, syncMode, 333.0f, false, 0.3 },
+        { tape, randomMode, 900.0f, true, 3.0 },
+        { tape, randomMode, 900.0f, false, 0.01 },
+        { tape, randomMode, 40.0f, true, 0.8 },
+        { cd, randomMode, 2000.0f, false, 0.2 },
+        { cd, randomMode, 2000.0f, true, 2.2 },
+        { record, freeMode, 10.0f, false, 0.1 },
+        { record, freeMode, 10.0f, true, 0.6 },
+        { tape, syncMode, 2000.0f, false, 0.05 },
+        { tape, syncMode, 2000.0f, true, 2.0 },
     };
 
     const int blockSizes[] = { 512, 1, 64, 0, 333, 4096, 7, 128, 2048 };
@@ -68,10 +75,10 @@ namespace
 
         for (const auto& step : script)
         {
-            host.setRaw ("media", (float) step.media);
-            host.setRaw ("timeMode", (float) step.timeMode);
-            host.setRaw ("time", step.timeMs);
-            host.setRaw ("skip", step.skip ? 1.0f : 0.0f);
+            host.setRaw (ParameterIDs::media, (float) step.media);
+            host.setRaw (ParameterIDs::timeMode, (float) step.timeMode);
+            host.setRaw (ParameterIDs::time, step.timeMs);
+            host.setRaw (ParameterIDs::skip, step.skip ? 1.0f : 0.0f);
 
             for (auto remaining = (int) (step.seconds * sampleRate); remaining > 0;)
             {

@@ -48,10 +48,11 @@ namespace
         const auto blockSize = (int) state.range (0);
         ProcessorHarness host;
         host.prepare (sampleRate, blockSize);
-        host.setRaw ("media", engine == Engine::record ? 1.0f : engine == Engine::tape ? 2.0f
-                                                                                       : 0.0f);
-        host.setRaw ("timeMode", 1.0f);
-        host.setRaw ("time", 125.0f);
+        const auto medium = engine == Engine::record ? VantroAudioProcessor::recordMedium
+                            : engine == Engine::tape ? VantroAudioProcessor::tapeMedium
+                                                     : VantroAudioProcessor::cdMedium;
+        host.setRaw (ParameterIDs::media, (float) medium);
+        host.setFree (125.0f);
 
         auto block = noiseBlock (blockSize);
 
@@ -59,9 +60,9 @@ namespace
             host.process (block);
 
         const auto press = [&] {
-            host.setRaw ("skip", 0.0f);
+            host.setRaw (ParameterIDs::skip, 0.0f);
             host.process (block);
-            host.setRaw ("skip", 1.0f);
+            host.setRaw (ParameterIDs::skip, 1.0f);
         };
 
         if (engine != Engine::idle)
@@ -186,8 +187,7 @@ namespace
         constexpr int blockSize = 64;
         ProcessorHarness host;
         host.prepare (sampleRate, blockSize);
-        host.setRaw ("timeMode", 1.0f);
-        host.setRaw ("time", 2000.0f);
+        host.setFree (2000.0f);
 
         auto block = noiseBlock (blockSize);
 
@@ -197,9 +197,9 @@ namespace
         for (auto _ : state)
         {
             state.PauseTiming();
-            host.setRaw ("skip", 0.0f);
+            host.setRaw (ParameterIDs::skip, 0.0f);
             host.process (block);
-            host.setRaw ("skip", 1.0f);
+            host.setRaw (ParameterIDs::skip, 1.0f);
             state.ResumeTiming();
 
             host.process (block);

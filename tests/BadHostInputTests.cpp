@@ -9,6 +9,7 @@
 // - no state outlives bad input: the Tape filter never keeps a value that is not finite, and a
 //   release always ends, after which the output is the input again.
 
+#include "EngineProbe.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -24,25 +25,15 @@ namespace
     constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
     constexpr float infinity = std::numeric_limits<float>::infinity();
 
-    juce::AudioBuffer<float> noise (int numChannels, int numSamples, juce::Random& random)
+    using Processor = VantroAudioProcessor;
+
+    constexpr Processor::Medium everyMedium[] { Processor::cdMedium, Processor::recordMedium, Processor::tapeMedium };
+    constexpr Processor::TimeMode everyTimeMode[] { Processor::syncMode, Processor::freeMode, Processor::randomMode };
+
+    /** Noise in [-0.5, 0.5) from a generator, as a signal for the harness. */
+    auto noise (juce::Random& random)
     {
-        juce::AudioBuffer<float> buffer (numChannels, numSamples);
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (channel, i, random.nextFloat() - 0.5f);
-
-        return buffer;
-    }
-
-    bool allFinite (const juce::AudioBuffer<float>& buffer)
-    {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite (buffer.getSample (channel, i)))
-                    return false;
-
-        return true;
+        return [&random] (int, int) { return random.nextFloat() - 0.5f; };
     }
 
     bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -54,28 +45,13 @@ namespace
         return true;
     }
 
-    /** Feeds numSamples of noise in blocks of blockSize; true when every output sample was finite. */
-    bool feedNoise (ProcessorHarness& h, int numSamples, int blockSize, juce::Random& random, int numChannels = 2)
-    {
-        bool finite = true;
-
-        for (int left = numSamples; left > 0; left -= blockSize)
-        {
-            auto block = noise (numChannels, std::min (left, blockSize), random);
-            h.process (block);
-            finite = finite && allFinite (block);
-        }
-
-        return finite;
-    }
-
     /** After a release, a block long enough for any fade comes out exactly as it went in. */
     bool releaseEndsInDryOutput (ProcessorHarness& h, int blockSize, juce::Random& random, int numChannels = 2)
     {
-        h.setRaw ("skip", 0.0f);
-        feedNoise (h, 4096, blockSize, random, numChannels);
+        h.setRaw (ParameterIDs::skip, 0.0f);
+        h.feed (4096, noise (random), blockSize, numChannels);
 
-        const auto input = noise (numChannels, blockSize, random);
+        const auto input = ProcessorHarness::signalBlock (numChannels, blockSize, 0, noise (random));
         auto output = input;
         h.process (output);
         return sameBits (input, output);
@@ -124,32 +100,32 @@ TEST_P (BadParameterValues, PlayFiniteOutputAndRecoverOnceTheValueIsSane)
     h.playHead.bpm = 120.0;
     h.prepare (44100.0, 512);
     juce::Random random (11);
-    feedNoise (h, 22050, 512, random);
+    h.feed (22050, noise (random));
 
     auto* parameter = h.processor.apvts.getParameter (badCase.id);
     parameter->setValue (badCase.normalisedValue);
     parameter->sendValueChangedMessageToListeners (badCase.normalisedValue);
     const juce::String badId (badCase.id);
 
-    for (int medium = 0; medium < 3; ++medium)
+    for (const auto medium : everyMedium)
     {
-        for (int timeMode = 0; timeMode < 3; ++timeMode)
+        for (const auto timeMode : everyTimeMode)
         {
             SCOPED_TRACE ("medium " + std::to_string (medium) + ", time mode " + std::to_string (timeMode));
 
-            if (badId != "media")
-                h.setRaw ("media", (float) medium);
+            if (badId != ParameterIDs::media)
+                h.setRaw (ParameterIDs::media, (float) medium);
 
-            if (badId != "timeMode")
-                h.setRaw ("timeMode", (float) timeMode);
+            if (badId != ParameterIDs::timeMode)
+                h.setRaw (ParameterIDs::timeMode, (float) timeMode);
 
-            if (badId != "skip")
-                h.setRaw ("skip", 1.0f);
+            if (badId != ParameterIDs::skip)
+                h.setRaw (ParameterIDs::skip, 1.0f);
 
-            EXPECT_TRUE (feedNoise (h, 8192, 512, random));
+            EXPECT_TRUE (h.feed (8192, noise (random)));
             EXPECT_TRUE (engineInvariantsHold (h));
 
-            if (badId != "skip")
+            if (badId != ParameterIDs::skip)
             {
                 EXPECT_TRUE (releaseEndsInDryOutput (h, 512, random));
             }
@@ -157,32 +133,31 @@ TEST_P (BadParameterValues, PlayFiniteOutputAndRecoverOnceTheValueIsSane)
     }
 
     // Sane again: Free, 10 ms at 44.1 kHz loops 441 samples.
-    h.setRaw ("media", 0.0f);
-    h.setRaw ("timeMode", 1.0f);
-    h.setRaw ("time", 10.0f);
-    h.setRaw ("skip", 0.0f);
-    feedNoise (h, 512, 512, random);
-    h.setRaw ("skip", 1.0f);
-    EXPECT_TRUE (feedNoise (h, 512, 512, random));
+    h.setRaw (ParameterIDs::media, (float) Processor::cdMedium);
+    h.setFree (10.0f);
+    h.setRaw (ParameterIDs::skip, 0.0f);
+    h.feed (512, noise (random));
+    h.setRaw (ParameterIDs::skip, 1.0f);
+    EXPECT_TRUE (h.feed (512, noise (random)));
     EXPECT_EQ (Engine::loopLength (h.processor), 441);
 }
 
 INSTANTIATE_TEST_SUITE_P (HostSends,
                           BadParameterValues,
-                          ::testing::Values (ParameterCase { "media", -1.0f },
-                                             ParameterCase { "media", 7.0f },
-                                             ParameterCase { "media", notANumber },
-                                             ParameterCase { "media", -infinity },
-                                             ParameterCase { "timeMode", 1e30f },
-                                             ParameterCase { "timeMode", notANumber },
-                                             ParameterCase { "time", -5.0f },
-                                             ParameterCase { "time", 3.0f },
-                                             ParameterCase { "time", notANumber },
-                                             ParameterCase { "time", infinity },
-                                             ParameterCase { "time", -infinity },
-                                             ParameterCase { "skip", 2.0f },
-                                             ParameterCase { "skip", notANumber },
-                                             ParameterCase { "skip", infinity }),
+                          ::testing::Values (ParameterCase { ParameterIDs::media, -1.0f },
+                                             ParameterCase { ParameterIDs::media, 7.0f },
+                                             ParameterCase { ParameterIDs::media, notANumber },
+                                             ParameterCase { ParameterIDs::media, -infinity },
+                                             ParameterCase { ParameterIDs::timeMode, 1e30f },
+                                             ParameterCase { ParameterIDs::timeMode, notANumber },
+                                             ParameterCase { ParameterIDs::time, -5.0f },
+                                             ParameterCase { ParameterIDs::time, 3.0f },
+                                             ParameterCase { ParameterIDs::time, notANumber },
+                                             ParameterCase { ParameterIDs::time, infinity },
+                                             ParameterCase { ParameterIDs::time, -infinity },
+                                             ParameterCase { ParameterIDs::skip, 2.0f },
+                                             ParameterCase { ParameterIDs::skip, notANumber },
+                                             ParameterCase { ParameterIDs::skip, infinity }),
                           parameterCaseName);
 
 //==============================================================================
@@ -212,19 +187,19 @@ TEST_P (BadRatesAndBlocks, LoopAndReleaseInEveryMedium)
     h.prepare (setting.sampleRate, setting.maximumBlockSize);
     juce::Random random (5);
 
-    EXPECT_TRUE (feedNoise (h, 20000, setting.blockSize, random, setting.numChannels));
+    EXPECT_TRUE (h.feed (20000, noise (random), setting.blockSize, setting.numChannels));
 
-    for (const auto timeMode : { 0.0f, 1.0f, 2.0f })
+    for (const auto timeMode : everyTimeMode)
     {
-        for (const auto medium : { 0.0f, 1.0f, 2.0f })
+        for (const auto medium : everyMedium)
         {
-            SCOPED_TRACE ("medium " + std::to_string ((int) medium) + ", time mode " + std::to_string ((int) timeMode));
-            h.setRaw ("media", medium);
-            h.setRaw ("timeMode", timeMode);
-            h.setRaw ("time", 125.0f);
-            h.setRaw ("skip", 1.0f);
+            SCOPED_TRACE ("medium " + std::to_string (medium) + ", time mode " + std::to_string (timeMode));
+            h.setRaw (ParameterIDs::media, (float) medium);
+            h.setRaw (ParameterIDs::timeMode, (float) timeMode);
+            h.setRaw (ParameterIDs::time, 125.0f);
+            h.setRaw (ParameterIDs::skip, 1.0f);
 
-            EXPECT_TRUE (feedNoise (h, 20000, setting.blockSize, random, setting.numChannels));
+            EXPECT_TRUE (h.feed (20000, noise (random), setting.blockSize, setting.numChannels));
             EXPECT_TRUE (engineInvariantsHold (h));
             EXPECT_TRUE (releaseEndsInDryOutput (h, setting.blockSize, random, setting.numChannels));
         }
@@ -256,13 +231,13 @@ INSTANTIATE_TEST_SUITE_P (HostSends,
 TEST (BadHostCalls, ProcessingBeforePrepareLeavesTheInputUntouched)
 {
     VantroAudioProcessor processor;
-    processor.apvts.getParameter ("skip")->setValueNotifyingHost (1.0f);
+    processor.apvts.getParameter (ParameterIDs::skip)->setValueNotifyingHost (1.0f);
     juce::Random random (3);
     juce::MidiBuffer midi;
 
     for (int block = 0; block < 4; ++block)
     {
-        const auto input = noise (2, 512, random);
+        const auto input = ProcessorHarness::signalBlock (2, 512, 0, noise (random));
         auto output = input;
         processor.processBlock (output, midi);
         EXPECT_TRUE (sameBits (input, output));
@@ -274,7 +249,7 @@ TEST (BadHostCalls, ProcessingBeforePrepareLeavesTheInputUntouched)
 // number, and so lands inside the range.
 TEST (BadHostCalls, SavedValuesThatAreNotNumbersLandInsideTheRanges)
 {
-    const std::pair<const char*, float> expectedRawValues[] = { { "media", 0.0f }, { "skip", 0.0f }, { "time", 10.0f }, { "timeMode", 0.0f } };
+    const std::pair<const char*, float> expectedRawValues[] = { { ParameterIDs::media, 0.0f }, { ParameterIDs::skip, 0.0f }, { ParameterIDs::time, 10.0f }, { ParameterIDs::timeMode, 0.0f } };
 
     for (const auto* text : { "nan", "-nan", "NaN" })
     {
@@ -292,10 +267,10 @@ TEST (BadHostCalls, SavedValuesThatAreNotNumbersLandInsideTheRanges)
         juce::AudioProcessor::copyXmlToBinary (state, block);
 
         ProcessorHarness h;
-        h.setRaw ("media", 2.0f);
-        h.setRaw ("skip", 1.0f);
-        h.setRaw ("time", 500.0f);
-        h.setRaw ("timeMode", 2.0f);
+        h.setRaw (ParameterIDs::media, 2.0f);
+        h.setRaw (ParameterIDs::skip, 1.0f);
+        h.setRaw (ParameterIDs::time, 500.0f);
+        h.setRaw (ParameterIDs::timeMode, 2.0f);
         h.processor.setStateInformation (block.getData(), (int) block.getSize());
 
         for (const auto& [id, rawValue] : expectedRawValues)
@@ -347,7 +322,7 @@ TEST (BadHostCalls, SavedTextThatWouldTripTheXmlParserIsRefused)
     for (const auto& [text, taken] : cases)
     {
         ProcessorHarness h;
-        h.setRaw ("time", 500.0f);
+        h.setRaw (ParameterIDs::time, 500.0f);
         juce::MemoryBlock before, after;
         h.processor.getStateInformation (before);
 
@@ -355,7 +330,7 @@ TEST (BadHostCalls, SavedTextThatWouldTripTheXmlParserIsRefused)
         h.processor.setStateInformation (block.getData(), (int) block.getSize());
         h.processor.getStateInformation (after);
 
-        EXPECT_EQ (h.raw ("time"), taken ? 300.0f : 500.0f) << juce::String::toHexString (text.data(), (int) text.size());
+        EXPECT_EQ (h.raw (ParameterIDs::time), taken ? 300.0f : 500.0f) << juce::String::toHexString (text.data(), (int) text.size());
         EXPECT_EQ (after != before, taken);
     }
 }
@@ -372,17 +347,17 @@ TEST (BadHostCalls, RepeatedAttributesRestoreAndSaveTheSameValue)
     const auto block = blockWithText (text);
 
     ProcessorHarness restored;
-    restored.setRaw ("skip", 1.0f);
+    restored.setRaw (ParameterIDs::skip, 1.0f);
     restored.processor.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_EQ (restored.raw ("skip"), 0.0f);
-    EXPECT_EQ (restored.raw ("time"), 300.0f);
+    EXPECT_EQ (restored.raw (ParameterIDs::skip), 0.0f);
+    EXPECT_EQ (restored.raw (ParameterIDs::time), 300.0f);
 
     juce::MemoryBlock saved;
     restored.processor.getStateInformation (saved);
     ProcessorHarness reloaded;
     reloaded.processor.setStateInformation (saved.getData(), (int) saved.getSize());
 
-    for (const auto* id : { "media", "skip", "time", "timeMode" })
+    for (const auto* id : { ParameterIDs::media, ParameterIDs::skip, ParameterIDs::time, ParameterIDs::timeMode })
         EXPECT_EQ (reloaded.raw (id), restored.raw (id)) << id;
 }
 
@@ -397,6 +372,23 @@ namespace
 
     class BadSamples : public ::testing::TestWithParam<SampleCase>
     {
+    protected:
+        /** Runs test once in each medium, on a harness at 48 kHz in blocks of 512, Free 50 ms,
+            that has been fed numSamples of noise. */
+        template <typename Test>
+        static void inEveryMedium (int numSamples, juce::Random& random, Test&& test)
+        {
+            for (const auto medium : everyMedium)
+            {
+                SCOPED_TRACE ("medium " + std::to_string (medium));
+                ProcessorHarness h;
+                h.prepare (48000.0, 512);
+                h.setRaw (ParameterIDs::media, (float) medium);
+                h.setFree (50.0f);
+                h.feed (numSamples, noise (random));
+                test (h);
+            }
+        }
     };
 
     juce::AudioBuffer<float> burst (const SampleCase& samples, int numSamples)
@@ -409,6 +401,7 @@ namespace
 
         return buffer;
     }
+
 } // namespace
 
 // Idle, bad samples pass through untouched; while a loop plays they reach no state.
@@ -417,25 +410,16 @@ TEST_P (BadSamples, PassUntouchedWhenIdleAndLeaveNoTraceInTheLoop)
     const auto& samples = GetParam();
     juce::Random random (9);
 
-    for (const auto medium : { 0.0f, 1.0f, 2.0f })
-    {
-        SCOPED_TRACE ("medium " + std::to_string ((int) medium));
-        ProcessorHarness h;
-        h.prepare (48000.0, 512);
-        h.setRaw ("media", medium);
-        h.setRaw ("timeMode", 1.0f);
-        h.setRaw ("time", 50.0f);
-        feedNoise (h, 48000, 512, random);
-
+    inEveryMedium (48000, random, [&] (ProcessorHarness& h) {
         const auto input = burst (samples, 64);
         auto output = input;
         h.process (output);
         EXPECT_TRUE (sameBits (input, output));
 
         // A trigger 100 samples later: its 50 ms loop holds the burst.
-        feedNoise (h, 100, 100, random);
-        h.setRaw ("skip", 1.0f);
-        feedNoise (h, 48000, 512, random);
+        h.feed (100, noise (random), 100);
+        h.setRaw (ParameterIDs::skip, 1.0f);
+        h.feed (48000, noise (random));
         EXPECT_TRUE (engineInvariantsHold (h));
 
         // Bad input while the loop plays; the loop itself stays as captured.
@@ -445,11 +429,11 @@ TEST_P (BadSamples, PassUntouchedWhenIdleAndLeaveNoTraceInTheLoop)
         EXPECT_TRUE (releaseEndsInDryOutput (h, 512, random));
 
         // A new trigger on sane input plays finite output.
-        feedNoise (h, 4800, 512, random);
-        h.setRaw ("skip", 1.0f);
-        EXPECT_TRUE (feedNoise (h, 48000, 512, random));
+        h.feed (4800, noise (random));
+        h.setRaw (ParameterIDs::skip, 1.0f);
+        EXPECT_TRUE (h.feed (48000, noise (random)));
         EXPECT_TRUE (releaseEndsInDryOutput (h, 512, random));
-    }
+    });
 }
 
 // NaN and infinities in a captured stretch are played as silence, so the loop's output is finite.
@@ -462,23 +446,14 @@ TEST_P (BadSamples, CapturedNonFiniteSamplesPlayAsSilence)
 
     juce::Random random (10);
 
-    for (const auto medium : { 0.0f, 1.0f, 2.0f })
-    {
-        SCOPED_TRACE ("medium " + std::to_string ((int) medium));
-        ProcessorHarness h;
-        h.prepare (48000.0, 512);
-        h.setRaw ("media", medium);
-        h.setRaw ("timeMode", 1.0f);
-        h.setRaw ("time", 50.0f);
-        feedNoise (h, 4800, 512, random);
-
+    inEveryMedium (4800, random, [&] (ProcessorHarness& h) {
         auto bad = burst (samples, 64);
         h.process (bad);
-        feedNoise (h, 100, 100, random);
+        h.feed (100, noise (random), 100);
 
-        h.setRaw ("skip", 1.0f);
-        EXPECT_TRUE (feedNoise (h, 48000, 512, random));
-    }
+        h.setRaw (ParameterIDs::skip, 1.0f);
+        EXPECT_TRUE (h.feed (48000, noise (random)));
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P (HostSends,

@@ -1,4 +1,5 @@
 #include "ProcessorHarness.h"
+#include "RawParameters.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -59,12 +60,12 @@ TEST (Concurrency, AudioAutomationStateAndPaintRunTogether)
 
         for (int round = 0; round < automationRounds; ++round)
         {
-            for (auto* id : { "media", "timeMode", "time", "skip" })
+            for (auto* id : { ParameterIDs::media, ParameterIDs::timeMode, ParameterIDs::time, ParameterIDs::skip })
                 processor.apvts.getParameter (id)->setValueNotifyingHost (random.nextFloat());
 
             // Random mode with "skip" pressed every other round, so triggers write lastRandomMs.
-            processor.apvts.getParameter ("timeMode")->setValueNotifyingHost (1.0f);
-            processor.apvts.getParameter ("skip")->setValueNotifyingHost (round % 2 == 0 ? 1.0f : 0.0f);
+            setRawParameter (processor, ParameterIDs::timeMode, (float) VantroAudioProcessor::randomMode);
+            setRawParameter (processor, ParameterIDs::skip, round % 2 == 0 ? 1.0f : 0.0f);
 
             if (round % 4 == 0)
             {

@@ -2,14 +2,14 @@
 // trigger, the loop length in each time mode, the capture from the circular history, the Random draw
 // and the Record click level.
 
+#include "Bits.h"
+#include "EngineProbe.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <set>
@@ -19,43 +19,17 @@ namespace
 {
     using Engine = VantroEngineProbe;
 
-    // "timeMode" indices.
-    constexpr int syncMode = 0, freeMode = 1, randomMode = 2;
-
-    std::uint32_t bitsOf (float value)
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
-    }
-
-    /** A block of no samples: the block frame runs (parameters, edges, a trigger), nothing is recorded. */
-    void processEmptyBlock (ProcessorHarness& h)
-    {
-        juce::AudioBuffer<float> empty (h.processor.getTotalNumInputChannels(), 0);
-        h.process (empty);
-    }
+    constexpr auto syncMode = VantroAudioProcessor::syncMode;
+    constexpr auto freeMode = VantroAudioProcessor::freeMode;
+    constexpr auto randomMode = VantroAudioProcessor::randomMode;
 
     /** "skip" off for an empty block, then on for another: a trigger that captures exactly what was fed. */
     void retrigger (ProcessorHarness& h)
     {
-        h.setRaw ("skip", 0.0f);
-        processEmptyBlock (h);
-        h.setRaw ("skip", 1.0f);
-        processEmptyBlock (h);
-    }
-
-    /** Feeds numSamples of the harness's ramp, in blocks of at most 512. */
-    void feedRamp (ProcessorHarness& h, int numSamples)
-    {
-        for (int left = numSamples; left > 0; left -= 512)
-            h.processRamp (std::min (left, 512));
-    }
-
-    void setFree (ProcessorHarness& h, float timeMs)
-    {
-        h.setRaw ("timeMode", (float) freeMode);
-        h.setRaw ("time", timeMs);
+        h.setRaw (ParameterIDs::skip, 0.0f);
+        h.processEmptyBlock();
+        h.setRaw (ParameterIDs::skip, 1.0f);
+        h.processEmptyBlock();
     }
 
     /** Expects loop samples 0 to length - 1 to be the ramp from firstIndex on, in every channel. */
@@ -175,7 +149,7 @@ TEST (EngineCapture, PrepareReturnsTheEngineToIdleAndKeepsTheRest)
 TEST (EngineCapture, SkipAlreadyOnAtPrepareIsDroppedUntilItGoesOffAndOn)
 {
     ProcessorHarness h;
-    h.setRaw ("skip", 1.0f);
+    h.setRaw (ParameterIDs::skip, 1.0f);
     h.prepare (44100.0, 512);
 
     struct Row
@@ -188,7 +162,7 @@ TEST (EngineCapture, SkipAlreadyOnAtPrepareIsDroppedUntilItGoesOffAndOn)
 
     for (size_t block = 0; block < std::size (rows); ++block)
     {
-        h.setRaw ("skip", rows[block].skip);
+        h.setRaw (ParameterIDs::skip, rows[block].skip);
         const auto first = h.samplesFed;
         const auto output = h.processRamp (512);
 
@@ -208,10 +182,10 @@ TEST (EngineCapture, RisingEdgeNeedsEightRecordedSamples)
     {
         SCOPED_TRACE (testing::Message() << recorded << " samples recorded");
         ProcessorHarness h;
-        setFree (h, 10.0f);
+        h.setFree (10.0f);
         h.prepare (44100.0, 512);
         h.processRamp (recorded);
-        h.setRaw ("skip", 1.0f);
+        h.setRaw (ParameterIDs::skip, 1.0f);
         h.processRamp (16);
 
         EXPECT_EQ (Engine::loopActive (h.processor), recorded >= 8);
@@ -235,10 +209,10 @@ TEST (EngineCapture, TriggerCapturesTheInputBeforeItsBlock)
     {
         SCOPED_TRACE (testing::Message() << "triggering block of " << blockSize);
         ProcessorHarness h;
-        setFree (h, 10.0f);
+        h.setFree (10.0f);
         h.prepare (44100.0, 512);
-        feedRamp (h, 1000);
-        h.setRaw ("skip", 1.0f);
+        h.feed (1000, ProcessorHarness::rampValue);
+        h.setRaw (ParameterIDs::skip, 1.0f);
         const auto output = h.processRamp (blockSize);
         auto& p = h.processor;
 
@@ -283,7 +257,7 @@ TEST (EngineCapture, SyncDivisionIndexFollowsTheTable)
         EXPECT_EQ (syncDivisionIndex (row.timeMs), row.index) << row.timeMs << " ms";
 
     ProcessorHarness fresh; // "time" before its first change: 125 only to within the last places of a float
-    EXPECT_EQ (syncDivisionIndex (fresh.raw ("time")), 4);
+    EXPECT_EQ (syncDivisionIndex (fresh.raw (ParameterIDs::time)), 4);
 }
 
 TEST (EngineCapture, SyncLoopLengthsAtEveryBoundaryAt120Bpm)
@@ -318,12 +292,12 @@ TEST (EngineCapture, SyncLoopLengthsAtEveryBoundaryAt120Bpm)
     ProcessorHarness h;
     h.playHead.bpm = 120.0;
     h.prepare (48000.0, 512);
-    feedRamp (h, 24576);
+    h.feed (24576, ProcessorHarness::rampValue);
 
     for (const auto& row : rows)
     {
-        h.setRaw ("time", row.timeMs);
-        ASSERT_EQ (h.raw ("time"), row.timeMs);
+        h.setRaw (ParameterIDs::time, row.timeMs);
+        ASSERT_EQ (h.raw (ParameterIDs::time), row.timeMs);
         retrigger (h);
         EXPECT_EQ (Engine::loopLength (h.processor), row.loopLength) << row.timeMs << " ms";
     }
@@ -364,9 +338,9 @@ TEST (EngineCapture, SyncTempoComesFromThePlayHeadWithinLimits)
     };
 
     ProcessorHarness h;
-    h.setRaw ("time", 102.0f);
+    h.setRaw (ParameterIDs::time, 102.0f);
     h.prepare (48000.0, 512);
-    feedRamp (h, 36864);
+    h.feed (36864, ProcessorHarness::rampValue);
 
     for (const auto& row : rows)
     {
@@ -406,15 +380,15 @@ TEST (EngineCapture, PlayHeadIsAskedOnlyAtTriggers)
     playHead.bpm = 60.0;
     h.processor.setPlayHead (&playHead);
     h.prepare (48000.0, 512);
-    feedRamp (h, 12288);
+    h.feed (12288, ProcessorHarness::rampValue);
     EXPECT_EQ (playHead.calls, 0);
 
     for (size_t i = 0; i < std::size (rows); ++i)
     {
-        h.setRaw ("timeMode", (float) rows[i].timeMode);
-        h.setRaw ("time", rows[i].timeMs);
+        h.setRaw (ParameterIDs::timeMode, (float) rows[i].timeMode);
+        h.setRaw (ParameterIDs::time, rows[i].timeMs);
         retrigger (h);
-        feedRamp (h, 1024); // looping blocks ask nothing
+        h.feed (1024, ProcessorHarness::rampValue); // looping blocks ask nothing
         EXPECT_EQ (playHead.calls, (int) i + 1);
         EXPECT_EQ (Engine::loopLength (h.processor), rows[i].loopLength);
     }
@@ -447,11 +421,11 @@ TEST (EngineCapture, FreeLengthsRoundHalvesToEvenAndAreLimited)
     {
         SCOPED_TRACE (row.name);
         ProcessorHarness h;
-        setFree (h, row.timeMs);
+        h.setFree (row.timeMs);
         h.prepare (row.rate, 512);
-        feedRamp (h, row.recorded);
-        h.setRaw ("skip", 1.0f);
-        processEmptyBlock (h);
+        h.feed (row.recorded, ProcessorHarness::rampValue);
+        h.setRaw (ParameterIDs::skip, 1.0f);
+        h.processEmptyBlock();
         expectLoopIsRamp (h.processor, row.recorded - row.loopLength, row.loopLength);
     }
 }
@@ -461,11 +435,11 @@ TEST (EngineCapture, SyncAtTwentyBpmIsCappedByTheHistory)
 {
     ProcessorHarness h;
     h.playHead.bpm = 20.0;
-    h.setRaw ("time", 2000.0f);
+    h.setRaw (ParameterIDs::time, 2000.0f);
     h.prepare (44100.0, 512);
-    feedRamp (h, 92610 + 1000);
-    h.setRaw ("skip", 1.0f);
-    processEmptyBlock (h);
+    h.feed (92610 + 1000, ProcessorHarness::rampValue);
+    h.setRaw (ParameterIDs::skip, 1.0f);
+    h.processEmptyBlock();
 
     EXPECT_EQ (Engine::writePosition (h.processor), 1000);
     expectLoopIsRamp (h.processor, 92610 + 1000 - 92609, 92609);
@@ -475,7 +449,7 @@ TEST (EngineCapture, SyncAtTwentyBpmIsCappedByTheHistory)
 TEST (EngineCapture, CaptureWrapsAroundTheEndOfTheHistory)
 {
     ProcessorHarness h;
-    setFree (h, 10.0f);
+    h.setFree (10.0f);
     h.prepare (44100.0, 512);
     auto& p = h.processor;
     auto& history = Engine::historyBuffer (p);
@@ -537,10 +511,10 @@ TEST (EngineCapture, RandomDrawsTheLengthBeforeTheJumpCountdown)
         {
             ProcessorHarness h;
             auto& p = h.processor;
-            h.setRaw ("timeMode", (float) row.timeMode);
-            h.setRaw ("time", row.timeMs);
+            h.setRaw (ParameterIDs::timeMode, (float) row.timeMode);
+            h.setRaw (ParameterIDs::time, row.timeMs);
             h.prepare (48000.0, 512);
-            feedRamp (h, 5120);
+            h.feed (5120, ProcessorHarness::rampValue);
             p.lastRandomMs = row.lastRandomMs;
 
             auto mirror = Engine::random (p);
@@ -561,8 +535,8 @@ TEST (EngineCapture, RandomDrawsTheLengthBeforeTheJumpCountdown)
 
             const auto repeatsUntilJump = 3 + mirror.nextInt (5);
 
-            h.setRaw ("skip", 1.0f);
-            processEmptyBlock (h);
+            h.setRaw (ParameterIDs::skip, 1.0f);
+            h.processEmptyBlock();
 
             EXPECT_EQ (p.lastRandomMs.load(), lengthMs);
             EXPECT_EQ (Engine::repeatsUntilJump (p), repeatsUntilJump);
@@ -605,10 +579,10 @@ TEST (EngineCapture, RandomLengthsCoverTheirRangeWithoutTheLastLength)
         SCOPED_TRACE (row.name);
         ProcessorHarness h;
         auto& p = h.processor;
-        h.setRaw ("timeMode", (float) randomMode);
-        h.setRaw ("time", row.timeMs);
+        h.setRaw (ParameterIDs::timeMode, (float) randomMode);
+        h.setRaw (ParameterIDs::time, row.timeMs);
         h.prepare (48000.0, 512);
-        feedRamp (h, 1024);
+        h.feed (1024, ProcessorHarness::rampValue);
 
         std::set<int> seen;
 
@@ -659,7 +633,7 @@ TEST (EngineCapture, ClickAmplitudeFollowsTheLoopsPeak)
     {
         SCOPED_TRACE (row.name);
         ProcessorHarness h;
-        setFree (h, 10.0f);
+        h.setFree (10.0f);
         h.prepare (44100.0, 512);
 
         // Loud samples outside the loop: just before it in the history, and behind it in the loop buffer.
@@ -674,8 +648,8 @@ TEST (EngineCapture, ClickAmplitudeFollowsTheLoopsPeak)
         for (int k = 441; k < loop.getNumSamples(); k += 97)
             loop.setSample (0, k, 1.0f);
 
-        h.setRaw ("skip", 1.0f);
-        processEmptyBlock (h);
+        h.setRaw (ParameterIDs::skip, 1.0f);
+        h.processEmptyBlock();
 
         ASSERT_EQ (Engine::loopLength (h.processor), 441);
         EXPECT_EQ (bitsOf (Engine::clickAmplitude (h.processor)), bitsOf (row.clickAmplitude));

@@ -2,15 +2,16 @@
 // medium switches, mono, and the 32-bit counts. Expected samples come from ReferenceEngine, a plain
 // sample-by-sample model of the same arithmetic, or from the formulas directly.
 
+#include "Bits.h"
+#include "EngineProbe.h"
 #include "ProcessorHarness.h"
+#include "ReferenceEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <set>
@@ -22,23 +23,9 @@ namespace
 {
     using Engine = VantroEngineProbe;
 
-    enum Medium
-    {
-        cd = 0,
-        record = 1,
-        tape = 2
-    };
-
-    constexpr double twoPi = 2.0 * 3.141592653589793238462643383279502884;
-
-    std::uint32_t bitsOf (float value)
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
-    }
-
-    float mix (float dry, float gain, float wet) { return dry + gain * (wet - dry); }
+    constexpr auto cd = VantroAudioProcessor::cdMedium;
+    constexpr auto record = VantroAudioProcessor::recordMedium;
+    constexpr auto tape = VantroAudioProcessor::tapeMedium;
 
     /** Music-like input in [-0.9, 0.9], different in each channel. */
     float music (int index, int channel)
@@ -46,194 +33,31 @@ namespace
         return (float) (0.6 * std::sin (0.0123 * index + 1.7 * channel) + 0.3 * std::sin (0.00071 * index * (channel + 1)));
     }
 
-    /** Feeds numSamples of a signal given by the sample's index (counted from prepare) and channel. */
+    /** A signal that is value in every sample. */
+    auto constant (float value)
+    {
+        return [value] (int, int) { return value; };
+    }
+
+    /** Free 10 ms in a medium, prepared and fed numSamples of a signal. */
     template <typename Signal>
-    void feed (ProcessorHarness& h, int numSamples, Signal&& signalAt, int blockSize = 512)
+    void prepareFree10Ms (ProcessorHarness& h, VantroAudioProcessor::Medium medium, double sampleRate, int blockSize, int numSamples, Signal&& signalAt)
     {
-        for (int left = numSamples; left > 0; left -= blockSize)
-        {
-            juce::AudioBuffer<float> block (h.processor.getTotalNumInputChannels(), std::min (left, blockSize));
-
-            for (int channel = 0; channel < block.getNumChannels(); ++channel)
-                for (int i = 0; i < block.getNumSamples(); ++i)
-                    block.setSample (channel, i, signalAt (h.samplesFed + i, channel));
-
-            h.process (block);
-        }
+        h.setFree (10.0f);
+        h.setRaw (ParameterIDs::media, (float) medium);
+        h.prepare (sampleRate, blockSize);
+        h.feed (numSamples, signalAt);
     }
 
-    void feedConstant (ProcessorHarness& h, int numSamples, float value)
+    /** As prepareFree10Ms, then "skip" pressed in a block of no samples: the loop plays from the
+        next sample on. */
+    template <typename Signal>
+    void startFreeLoop (ProcessorHarness& h, VantroAudioProcessor::Medium medium, double sampleRate, int blockSize, int numSamples, Signal&& signalAt)
     {
-        feed (h, numSamples, [value] (int, int) { return value; });
+        prepareFree10Ms (h, medium, sampleRate, blockSize, numSamples, signalAt);
+        h.setRaw (ParameterIDs::skip, 1.0f);
+        h.processEmptyBlock();
     }
-
-    /** Processes one block of silence and returns its output. */
-    juce::AudioBuffer<float> processSilence (ProcessorHarness& h, int numSamples)
-    {
-        juce::AudioBuffer<float> block (h.processor.getTotalNumInputChannels(), numSamples);
-        block.clear();
-        h.process (block);
-        return block;
-    }
-
-    void processEmptyBlock (ProcessorHarness& h) { processSilence (h, 0); }
-
-    void setFree (ProcessorHarness& h, float timeMs)
-    {
-        h.setRaw ("timeMode", 1.0f);
-        h.setRaw ("time", timeMs);
-    }
-
-    //==============================================================================
-    /** The per-sample section as a plain sample-by-sample model, kept apart from the engine's optimised code. */
-    struct ReferenceEngine
-    {
-        std::vector<std::vector<float>> loop; // per processed channel
-        int loopLength = 0;
-        double sampleRate = 44100.0;
-        float fadeStep = 0.0f;
-        juce::Random random;
-
-        bool loopActive = false;
-        float wetGain = 0.0f;
-        int readIndex = 0, repeatCount = 0, repeatsUntilJump = 0, samplesSinceTrigger = 0;
-        double readPosition = 0.0, wowPhase = 0.0, flutterPhase = 0.0;
-        float clickValue = 0.0f, clickAmplitude = 0.0f;
-        float filterState[2] {};
-        int jumps = 0; // not engine state: how often the model jumped
-
-        /** A trigger in a time mode that draws nothing before repeatsUntilJump (the click level, then the playback reset). */
-        void trigger (std::vector<std::vector<float>> capturedLoop, const juce::Random& generatorBeforeTrigger)
-        {
-            loop = std::move (capturedLoop);
-            loopLength = (int) loop[0].size();
-            float peak = 0.0f;
-
-            for (const auto& channel : loop)
-                for (const auto value : channel)
-                    peak = std::max (peak, std::abs (value));
-
-            clickAmplitude = peak > 0.0001f ? std::min (peak * 0.06f, 0.035f) : 0.0f;
-            random = generatorBeforeTrigger;
-            readPosition = 0.0;
-            readIndex = 0;
-            samplesSinceTrigger = 0;
-            clickValue = 0.0f;
-            repeatCount = 0;
-            repeatsUntilJump = 3 + random.nextInt (5);
-            wowPhase = flutterPhase = 0.0;
-            filterState[0] = filterState[1] = 0.0f;
-            loopActive = true;
-            wetGain = 1.0f;
-        }
-
-        float loopSample (int channel, int medium)
-        {
-            const auto& samples = loop[(size_t) channel];
-
-            if (medium == cd)
-                return samples[(size_t) readIndex];
-
-            auto p = readPosition;
-
-            while (p < 0.0)
-                p += loopLength;
-
-            while (p >= loopLength)
-                p -= loopLength;
-
-            const auto i0 = (int) p;
-            const auto i1 = (i0 + 1) % loopLength;
-            const auto f = (float) (p - i0);
-            const auto a = samples[(size_t) i0];
-            const auto b = samples[(size_t) i1];
-            const auto s = a + (b - a) * f;
-
-            if (medium == record)
-                return s + clickValue;
-
-            const auto t = std::clamp ((float) samplesSinceTrigger / (float) (sampleRate * 0.8), 0.0f, 1.0f);
-            const auto c = 0.42f + (0.18f - 0.42f) * t;
-            auto& state = filterState[channel];
-            state = state + c * (s - state);
-            return tanhf ((1.0f + 0.35f * t) * state);
-        }
-
-        void advance (int medium)
-        {
-            if (medium == cd)
-            {
-                if (++readIndex >= loopLength)
-                {
-                    readIndex = 0;
-                    ++repeatCount;
-
-                    if (--repeatsUntilJump <= 0)
-                    {
-                        const auto j = std::max (2, loopLength / 5);
-                        const auto offset = -j + random.nextInt (2 * j + 1);
-                        readIndex = (offset + loopLength) % loopLength;
-                        repeatsUntilJump = 3 + random.nextInt (5);
-                        ++jumps;
-                    }
-                }
-
-                readPosition = readIndex;
-                return;
-            }
-
-            double speed;
-
-            if (medium == record)
-            {
-                wowPhase += (twoPi * 0.55) / sampleRate;
-                speed = 1.0 + 0.0045 * std::sin (wowPhase);
-            }
-            else
-            {
-                wowPhase += (twoPi * 0.72) / sampleRate;
-                flutterPhase += (twoPi * 5.4) / sampleRate;
-                const auto slow = 1.0 - std::exp ((samplesSinceTrigger / sampleRate) * -6.0);
-                speed = (1.0 + 0.016 * std::sin (wowPhase) + 0.004 * std::sin (flutterPhase)) * (1.0 + (0.68 - 1.0) * slow);
-            }
-
-            readPosition += std::max (speed, 0.05);
-
-            if (readPosition >= loopLength)
-            {
-                readPosition = std::fmod (readPosition, (double) loopLength);
-                ++repeatCount;
-
-                if (medium == record)
-                    clickValue = repeatCount % 2 == 0 ? clickAmplitude : -clickAmplitude;
-            }
-        }
-
-        void process (juce::AudioBuffer<float>& buffer, int medium)
-        {
-            const juce::ScopedNoDenormals noDenormals; // as in processBlock: the click decays to 0, not into denormals
-            const auto fading = ! loopActive;
-
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-            {
-                if (fading)
-                    wetGain = std::max (wetGain - fadeStep, 0.0f);
-
-                const auto plays = wetGain > 0.0f && loopLength >= 2;
-
-                for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-                    if (plays)
-                        buffer.setSample (channel, i, mix (buffer.getSample (channel, i), wetGain, loopSample (channel, medium)));
-
-                if (plays)
-                {
-                    advance (medium);
-                    clickValue *= 0.82f;
-                    ++samplesSinceTrigger;
-                }
-            }
-        }
-    };
 
     /** The engine's playback state, floats as bits, for exact comparisons. */
     auto playbackState (VantroAudioProcessor& p)
@@ -258,7 +82,7 @@ namespace
 // Every medium, medium switches every block, releases and retriggers (during a release and after one),
 // stereo and mono, odd block sizes: the output and the playback state equal the reference's, bit for
 // bit. The reference mirrors the generator: the trigger's draw, then CD's jumps.
-TEST (EnginePlayback, MatchesThePartsArithmeticBitForBit)
+TEST (EnginePlayback, MatchesTheReferenceEngineBitForBit)
 {
     struct Row
     {
@@ -290,9 +114,9 @@ TEST (EnginePlayback, MatchesThePartsArithmeticBitForBit)
         SCOPED_TRACE (row.name);
         ProcessorHarness h;
         auto& p = h.processor;
-        setFree (h, row.loopMs);
+        h.setFree (row.loopMs);
         h.prepare (row.rate, row.blockSize, row.channels);
-        feed (h, 8192, music);
+        h.feed (8192, music);
 
         ReferenceEngine model;
         model.sampleRate = row.rate;
@@ -310,7 +134,7 @@ TEST (EnginePlayback, MatchesThePartsArithmeticBitForBit)
             model.trigger (std::move (loop), model.random);
         };
 
-        h.setRaw ("skip", 1.0f);
+        h.setRaw (ParameterIDs::skip, 1.0f);
         triggerModel();
         int mismatches = 0;
 
@@ -321,7 +145,7 @@ TEST (EnginePlayback, MatchesThePartsArithmeticBitForBit)
                 if (changeBlock != block)
                     continue;
 
-                h.setRaw ("skip", skipOn ? 1.0f : 0.0f);
+                h.setRaw (ParameterIDs::skip, skipOn ? 1.0f : 0.0f);
 
                 if (skipOn)
                     triggerModel();
@@ -332,14 +156,9 @@ TEST (EnginePlayback, MatchesThePartsArithmeticBitForBit)
             const auto letter = row.media[(size_t) block % row.media.size()];
             const auto medium = letter == 'C' ? cd : letter == 'R' ? record
                                                                    : tape;
-            h.setRaw ("media", (float) medium);
+            h.setRaw (ParameterIDs::media, (float) medium);
 
-            juce::AudioBuffer<float> output (row.channels, row.blockSize);
-
-            for (int channel = 0; channel < row.channels; ++channel)
-                for (int i = 0; i < row.blockSize; ++i)
-                    output.setSample (channel, i, music (h.samplesFed + i, channel));
-
+            auto output = ProcessorHarness::signalBlock (row.channels, row.blockSize, h.samplesFed, music);
             auto expected = output;
             model.process (expected, medium);
             h.process (output);
@@ -386,16 +205,14 @@ TEST (EnginePlayback, IdleOutputIsTheInputBitForBit)
         SCOPED_TRACE (afterARelease ? "after a release has ended" : "before the first trigger");
         ProcessorHarness h;
         auto& p = h.processor;
-        setFree (h, 10.0f);
-        h.prepare (44100.0, 512);
-        feed (h, 1000, music);
+        prepareFree10Ms (h, cd, 44100.0, 512, 1000, music);
 
         if (afterARelease)
         {
-            h.setRaw ("skip", 1.0f);
-            feed (h, 1000, music);
-            h.setRaw ("skip", 0.0f);
-            feed (h, 400, music); // the fade takes 352 samples
+            h.setRaw (ParameterIDs::skip, 1.0f);
+            h.feed (1000, music);
+            h.setRaw (ParameterIDs::skip, 0.0f);
+            h.feed (400, music); // the fade takes 352 samples
             ASSERT_EQ (Engine::wetGain (p), 0.0f);
         }
 
@@ -434,12 +251,10 @@ TEST (EnginePlayback, ReleaseFadesOverEightMilliseconds)
     {
         SCOPED_TRACE (testing::Message() << row.rate << " Hz");
         ProcessorHarness h;
-        setFree (h, 10.0f);
-        h.prepare (row.rate, 512);
-        feedConstant (h, 2000, 0.25f); // a constant loop: whatever CD's jumps do, the loop sample is 0.25
-        h.setRaw ("skip", 1.0f);
-        feed (h, 1000, music);
-        h.setRaw ("skip", 0.0f);
+        prepareFree10Ms (h, cd, row.rate, 512, 2000, constant (0.25f)); // a constant loop: whatever CD's jumps do, the loop sample is 0.25
+        h.setRaw (ParameterIDs::skip, 1.0f);
+        h.feed (1000, music);
+        h.setRaw (ParameterIDs::skip, 0.0f);
 
         juce::AudioBuffer<float> input (2, 512);
 
@@ -505,19 +320,17 @@ TEST (EnginePlayback, CdJumpsLandNearTheStartEveryThirdToSeventhWrap)
         SCOPED_TRACE (testing::Message() << "loop of " << row.loopLength);
         ProcessorHarness h;
         auto& p = h.processor;
-        setFree (h, 10.0f);
-        h.prepare (row.rate, 16);
-        feedConstant (h, 64, 0.0f);
+        prepareFree10Ms (h, cd, row.rate, 16, 64, constant (0.0f));
 
         std::set<int> landings, firstJumpWraps, gaps;
 
         for (int trial = 0; trial < 300; ++trial)
         {
-            h.setRaw ("skip", 0.0f);
-            processEmptyBlock (h);
-            feed (h, 16, [] (int index, int channel) { return ProcessorHarness::rampValue (index, channel); });
-            h.setRaw ("skip", 1.0f);
-            processEmptyBlock (h);
+            h.setRaw (ParameterIDs::skip, 0.0f);
+            h.processEmptyBlock();
+            h.feed (16, ProcessorHarness::rampValue);
+            h.setRaw (ParameterIDs::skip, 1.0f);
+            h.processEmptyBlock();
             ASSERT_EQ (Engine::loopLength (p), row.loopLength);
 
             const auto firstLoopIndex = h.samplesFed - row.loopLength;
@@ -530,7 +343,7 @@ TEST (EnginePlayback, CdJumpsLandNearTheStartEveryThirdToSeventhWrap)
                 const auto repeatCount = Engine::repeatCount (p);
                 const auto repeatsUntilJump = Engine::repeatsUntilJump (p);
 
-                const auto output = processSilence (h, 1);
+                const auto output = h.processSilence (1);
                 ASSERT_EQ (output.getSample (0, 0), (float) (firstLoopIndex + readIndex)); // the loop sample at readIndex
                 ASSERT_EQ (Engine::readPosition (p), (double) Engine::readIndex (p));
 
@@ -578,12 +391,7 @@ TEST (EnginePlayback, RecordClicksAlternateStartingNegativeAndFollowTheWetGain)
         SCOPED_TRACE (row.name);
         ProcessorHarness h;
         auto& p = h.processor;
-        setFree (h, 10.0f);
-        h.setRaw ("media", (float) record);
-        h.prepare (44100.0, 512);
-        feedConstant (h, 1000, row.loopValue);
-        h.setRaw ("skip", 1.0f);
-        processEmptyBlock (h);
+        startFreeLoop (h, record, 44100.0, 512, 1000, constant (row.loopValue));
         ASSERT_EQ (Engine::clickAmplitude (p), row.clickAmplitude);
 
         std::vector<float> clicksAtWraps;
@@ -593,10 +401,10 @@ TEST (EnginePlayback, RecordClicksAlternateStartingNegativeAndFollowTheWetGain)
         for (int n = 0; n < 6 * 441 + 50; ++n)
         {
             if (n == 6 * 441 - 200)
-                h.setRaw ("skip", 0.0f);
+                h.setRaw (ParameterIDs::skip, 0.0f);
 
             const auto repeatCount = Engine::repeatCount (p);
-            const auto output = processSilence (h, 1);
+            const auto output = h.processSilence (1);
             const auto wetGain = Engine::wetGain (p);
 
             // The loop sample plus the click so far, scaled by wetGain over the silent input.
@@ -627,12 +435,7 @@ TEST (EnginePlayback, RecordAndTapeWrapCarryThePartPastTheEnd)
         SCOPED_TRACE (medium == record ? "Record" : "Tape");
         ProcessorHarness h;
         auto& p = h.processor;
-        setFree (h, 10.0f);
-        h.setRaw ("media", (float) medium);
-        h.prepare (800.0, 16);
-        feed (h, 64, [] (int index, int channel) { return ProcessorHarness::rampValue (index, channel); });
-        h.setRaw ("skip", 1.0f);
-        processEmptyBlock (h);
+        startFreeLoop (h, medium, 800.0, 16, 64, ProcessorHarness::rampValue);
         ASSERT_EQ (Engine::loopLength (p), 8); // 56 ... 63 in channel 0
 
         // Phases set so that the advance brings them to 0: the speed is exactly 1.
@@ -640,7 +443,7 @@ TEST (EnginePlayback, RecordAndTapeWrapCarryThePartPastTheEnd)
         Engine::wowPhase (p) = -(twoPi * (medium == record ? 0.55 : 0.72)) / 800.0;
         Engine::flutterPhase (p) = -(twoPi * 5.4) / 800.0;
 
-        const auto output = processSilence (h, 1);
+        const auto output = h.processSilence (1);
 
         EXPECT_NEAR (Engine::readPosition (p), 0.5, 1.0e-12);
         EXPECT_EQ (Engine::repeatCount (p), 1);
@@ -676,12 +479,7 @@ TEST (EnginePlayback, TapeDarkensAndSaturatesOverTheFirstEightTenthsOfASecond)
         SCOPED_TRACE (row.name);
         ProcessorHarness h;
         auto& p = h.processor;
-        setFree (h, 10.0f);
-        h.setRaw ("media", (float) tape);
-        h.prepare (44100.0, 512);
-        feed (h, 1000, [&loopValues] (int, int channel) { return loopValues[channel]; });
-        h.setRaw ("skip", 1.0f);
-        processEmptyBlock (h);
+        startFreeLoop (h, tape, 44100.0, 512, 1000, [&loopValues] (int, int channel) { return loopValues[channel]; });
 
         float filter[2] { 0.0f, 0.0f };
 
@@ -694,7 +492,7 @@ TEST (EnginePlayback, TapeDarkensAndSaturatesOverTheFirstEightTenthsOfASecond)
         }
 
         const auto count = Engine::samplesSinceTrigger (p);
-        const auto output = processSilence (h, 1);
+        const auto output = h.processSilence (1);
 
         const auto coefficient = 0.42f + (0.18f - 0.42f) * row.t;
         const auto drive = 1.0f + 0.35f * row.t;
@@ -727,28 +525,24 @@ TEST (EnginePlayback, SwitchingTheMediumMidLoopContinuesFromTheSharedReadState)
 {
     ProcessorHarness h;
     auto& p = h.processor;
-    setFree (h, 10.0f);
+    h.setFree (10.0f);
     h.prepare (44100.0, 512);
 
     // Dyadic input (index / 4096): the mix x + (s - x) is exact, and the loop stays in tanh's soft range.
     const auto input = [] (int index, int channel) { return (channel == 0 ? 1.0f : -1.0f) * (float) index / 4096.0f; };
     const auto loopSample = [&input] (int k, int channel) { return input (1000 - 441 + k, channel); };
 
-    const auto playOne = [&] (int medium) {
-        h.setRaw ("media", (float) medium);
-        juce::AudioBuffer<float> block (2, 1);
-
-        for (int channel = 0; channel < 2; ++channel)
-            block.setSample (channel, 0, input (h.samplesFed, channel));
-
+    const auto playOne = [&] (VantroAudioProcessor::Medium medium) {
+        h.setRaw (ParameterIDs::media, (float) medium);
+        auto block = ProcessorHarness::signalBlock (2, 1, h.samplesFed, input);
         const auto dry = block;
         h.process (block);
         return std::make_pair (dry, block);
     };
 
-    feed (h, 1000, input);
-    h.setRaw ("skip", 1.0f);
-    feed (h, 100, input);
+    h.feed (1000, input);
+    h.setRaw (ParameterIDs::skip, 1.0f);
+    h.feed (100, input);
     ASSERT_EQ (Engine::readIndex (p), 100);
 
     // CD to Record.
@@ -795,18 +589,16 @@ TEST (EnginePlayback, TriggerDuringAReleaseStartsAFreshLoopAtFullLevel)
 {
     ProcessorHarness h;
     auto& p = h.processor;
-    setFree (h, 10.0f);
-    h.prepare (48000.0, 512);
-    feedConstant (h, 2000, 0.25f);
-    h.setRaw ("skip", 1.0f);
+    prepareFree10Ms (h, cd, 48000.0, 512, 2000, constant (0.25f));
+    h.setRaw (ParameterIDs::skip, 1.0f);
     h.processRamp (1000); // output: the loop of 0.25
-    h.setRaw ("skip", 0.0f);
+    h.setRaw (ParameterIDs::skip, 0.0f);
     h.processRamp (100);
     ASSERT_GT (Engine::wetGain (p), 0.5f);
     ASSERT_LT (Engine::wetGain (p), 1.0f);
 
-    h.setRaw ("skip", 1.0f);
-    processEmptyBlock (h);
+    h.setRaw (ParameterIDs::skip, 1.0f);
+    h.processEmptyBlock();
     EXPECT_EQ (Engine::wetGain (p), 1.0f);
     EXPECT_TRUE (Engine::loopActive (p));
     ASSERT_EQ (Engine::loopLength (p), 480);
@@ -832,21 +624,18 @@ TEST (EnginePlayback, EmptyBlockChangesNothingButTheEdges)
     {
         SCOPED_TRACE (releasing ? "releasing" : "looping");
         ProcessorHarness h;
-        setFree (h, 10.0f);
-        h.setRaw ("media", (float) tape);
-        h.prepare (44100.0, 512);
-        feed (h, 1000, music);
-        h.setRaw ("skip", 1.0f);
-        feed (h, 700, music);
+        prepareFree10Ms (h, tape, 44100.0, 512, 1000, music);
+        h.setRaw (ParameterIDs::skip, 1.0f);
+        h.feed (700, music);
 
         if (releasing)
         {
-            h.setRaw ("skip", 0.0f);
-            feed (h, 100, music);
+            h.setRaw (ParameterIDs::skip, 0.0f);
+            h.feed (100, music);
         }
 
         const auto before = wholeState (h.processor);
-        processEmptyBlock (h);
+        h.processEmptyBlock();
         EXPECT_EQ (wholeState (h.processor), before);
     }
 }
@@ -859,14 +648,9 @@ TEST (EnginePlayback, CountsStayWithin32Bits)
     {
         SCOPED_TRACE (testing::Message() << "medium " << medium);
         ProcessorHarness h;
-        setFree (h, 10.0f);
-        h.setRaw ("media", (float) medium);
-        h.prepare (44100.0, 512);
-        feed (h, 1000, music);
-        h.setRaw ("skip", 1.0f);
-        processEmptyBlock (h);
+        startFreeLoop (h, medium, 44100.0, 512, 1000, music);
         Engine::samplesSinceTrigger (h.processor) = INT_MAX - 3;
-        const auto output = processSilence (h, 10);
+        const auto output = h.processSilence (10);
 
         EXPECT_EQ (Engine::samplesSinceTrigger (h.processor), INT_MAX);
         EXPECT_TRUE (std::isfinite (output.getSample (0, 9)));
@@ -878,12 +662,7 @@ TEST (EnginePlayback, CountsStayWithin32Bits)
         SCOPED_TRACE (testing::Message() << "medium " << medium);
         ProcessorHarness h;
         auto& p = h.processor;
-        setFree (h, 10.0f);
-        h.setRaw ("media", (float) medium);
-        h.prepare (800.0, 16);
-        feedConstant (h, 64, 0.5f);
-        h.setRaw ("skip", 1.0f);
-        processEmptyBlock (h);
+        startFreeLoop (h, medium, 800.0, 16, 64, constant (0.5f));
         Engine::repeatCount (p) = INT_MAX - 1;
 
         std::vector<int> counts;
@@ -892,7 +671,7 @@ TEST (EnginePlayback, CountsStayWithin32Bits)
         for (int n = 0; n < 100 && counts.size() < 4; ++n) // four wraps of a loop of 8
         {
             const auto repeatCount = Engine::repeatCount (p);
-            processSilence (h, 1);
+            h.processSilence (1);
 
             if (Engine::repeatCount (p) != repeatCount)
             {
@@ -917,14 +696,11 @@ TEST (EnginePlayback, RunsWithDenormalsFlushedAndRestoresTheFloatingPointState)
     {
         SCOPED_TRACE (callerFlushes ? "caller flushes denormals" : "caller keeps denormals");
         ProcessorHarness h;
-        setFree (h, 10.0f);
-        h.setRaw ("media", (float) record);
-        h.prepare (44100.0, 512);
-        feedConstant (h, 1000, 1.0e-39f); // a denormal loop
-        h.setRaw ("skip", 1.0f);
+        prepareFree10Ms (h, record, 44100.0, 512, 1000, constant (1.0e-39f)); // a denormal loop
+        h.setRaw (ParameterIDs::skip, 1.0f);
 
         juce::FloatVectorOperations::disableDenormalisedNumberSupport (callerFlushes);
-        const auto output = processSilence (h, 512);
+        const auto output = h.processSilence (512);
         const auto flushesAfterwards = juce::FloatVectorOperations::areDenormalsDisabled();
         juce::FloatVectorOperations::disableDenormalisedNumberSupport (false);
 

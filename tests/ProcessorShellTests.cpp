@@ -1,17 +1,16 @@
-#include "ProcessorHarness.h"
+#include "RawParameters.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace
 {
     juce::RangedAudioParameter& parameter (VantroAudioProcessor& processor, const char* id)
     {
         return *processor.apvts.getParameter (id);
-    }
-
-    float rawValue (VantroAudioProcessor& processor, const char* id)
-    {
-        return processor.apvts.getRawParameterValue (id)->load();
     }
 } // namespace
 
@@ -97,6 +96,7 @@ TEST (ProcessorShell, PublishesTheFourParametersInLayoutOrder)
     VantroAudioProcessor processor;
     const auto& parameters = processor.getParameters();
 
+    // Written out rather than taken from ParameterIDs: these are the IDs that hosts and saved states know.
     const char* ids[] = { "media", "timeMode", "time", "skip" };
     const char* names[] = { "Media", "Time Mode", "Time", "SKIP" };
 
@@ -142,19 +142,19 @@ TEST (ProcessorShell, StartsAtTheDefaults)
 {
     VantroAudioProcessor processor;
 
-    EXPECT_EQ (rawValue (processor, "media"), 0.0f);
-    EXPECT_EQ (rawValue (processor, "timeMode"), 0.0f);
-    EXPECT_NEAR (rawValue (processor, "time"), 125.0f, 1.0e-3f);
-    EXPECT_EQ (rawValue (processor, "skip"), 0.0f);
+    EXPECT_EQ (rawParameter (processor, ParameterIDs::media), 0.0f);
+    EXPECT_EQ (rawParameter (processor, ParameterIDs::timeMode), 0.0f);
+    EXPECT_NEAR (rawParameter (processor, ParameterIDs::time), 125.0f, 1.0e-3f);
+    EXPECT_EQ (rawParameter (processor, ParameterIDs::skip), 0.0f);
 
-    EXPECT_EQ (parameter (processor, "media").getValue(), 0.0f);
-    EXPECT_EQ (parameter (processor, "timeMode").getValue(), 0.0f);
-    EXPECT_NEAR (parameter (processor, "time").getValue(), 0.3197f, 5.0e-5f);
-    EXPECT_EQ (parameter (processor, "skip").getValue(), 0.0f);
+    EXPECT_EQ (parameter (processor, ParameterIDs::media).getValue(), 0.0f);
+    EXPECT_EQ (parameter (processor, ParameterIDs::timeMode).getValue(), 0.0f);
+    EXPECT_NEAR (parameter (processor, ParameterIDs::time).getValue(), 0.3197f, 5.0e-5f);
+    EXPECT_EQ (parameter (processor, ParameterIDs::skip).getValue(), 0.0f);
 
-    EXPECT_EQ (parameter (processor, "media").getCurrentValueAsText(), "CD");
-    EXPECT_EQ (parameter (processor, "timeMode").getCurrentValueAsText(), "Sync");
-    EXPECT_EQ (parameter (processor, "skip").getCurrentValueAsText(), "Off");
+    EXPECT_EQ (parameter (processor, ParameterIDs::media).getCurrentValueAsText(), "CD");
+    EXPECT_EQ (parameter (processor, ParameterIDs::timeMode).getCurrentValueAsText(), "Sync");
+    EXPECT_EQ (parameter (processor, ParameterIDs::skip).getCurrentValueAsText(), "Off");
 }
 
 TEST (ProcessorShell, MapsNormalisedValuesToRawValues)
@@ -162,42 +162,36 @@ TEST (ProcessorShell, MapsNormalisedValuesToRawValues)
     struct Case
     {
         const char* id;
-        float normalised;
-        float raw;
+        std::vector<std::pair<float, float>> normalisedToRaw;
     };
 
     const Case cases[] = {
-        { "time", 0.0f, 10.0f },
-        { "time", 0.5f, 362.0f },
-        { "time", 1.0f, 2000.0f },
-        { "time", 0.3197f, 125.0f },
-        { "media", 0.0f, 0.0f },
-        { "media", 0.5f, 1.0f },
-        { "media", 1.0f, 2.0f },
-        { "timeMode", 0.5f, 1.0f },
-        { "timeMode", 1.0f, 2.0f },
-        { "skip", 0.49f, 0.0f },
-        { "skip", 0.5f, 1.0f },
-        { "skip", 1.0f, 1.0f },
+        { ParameterIDs::time, { { 0.0f, 10.0f }, { 0.5f, 362.0f }, { 1.0f, 2000.0f }, { 0.3197f, 125.0f } } },
+        { ParameterIDs::media, { { 0.0f, 0.0f }, { 0.5f, 1.0f }, { 1.0f, 2.0f } } },
+        { ParameterIDs::timeMode, { { 0.5f, 1.0f }, { 1.0f, 2.0f } } },
+        { ParameterIDs::skip, { { 0.49f, 0.0f }, { 0.5f, 1.0f }, { 1.0f, 1.0f } } },
     };
 
     for (const auto& c : cases)
     {
-        VantroAudioProcessor processor;
-        parameter (processor, c.id).setValueNotifyingHost (c.normalised);
-        EXPECT_EQ (rawValue (processor, c.id), c.raw) << c.id << " at " << c.normalised;
+        for (const auto& [normalised, raw] : c.normalisedToRaw)
+        {
+            VantroAudioProcessor processor;
+            parameter (processor, c.id).setValueNotifyingHost (normalised);
+            EXPECT_EQ (rawParameter (processor, c.id), raw) << c.id << " at " << normalised;
+        }
     }
 }
 
 TEST (ProcessorShell, TimeIsAWholeNumberOfMillisecondsOnceSet)
 {
     VantroAudioProcessor processor;
-    auto& time = parameter (processor, "time");
+    auto& time = parameter (processor, ParameterIDs::time);
 
     for (int step = 0; step <= 100; ++step)
     {
         time.setValueNotifyingHost ((float) step / 100.0f);
-        const auto raw = rawValue (processor, "time");
+        const auto raw = rawParameter (processor, ParameterIDs::time);
         EXPECT_EQ (raw, std::round (raw)) << step;
     }
 

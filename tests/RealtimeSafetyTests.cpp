@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "EngineProbe.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,10 @@
 namespace
 {
     using Engine = VantroEngineProbe;
+    using Processor = VantroAudioProcessor;
 
     // Keeps the optimiser from removing an allocation whose result is otherwise unused.
     void* volatile sink = nullptr;
-
-    void setUpFree10Ms (ProcessorHarness& h)
-    {
-        h.setRaw ("timeMode", 1.0f);
-        h.setRaw ("time", 10.0f);
-    }
 
     /** Host calls of processBlock: what changes before them (not counted), their size and number,
         and a check that the engine did reach the state the step names. */
@@ -43,26 +39,26 @@ namespace
     {
         static const std::vector<Step> steps {
             { "idle", [] (ProcessorHarness&) {}, 512, 4, idle },
-            { "trigger in Sync with a host tempo", [] (ProcessorHarness& h) { h.playHead.bpm = 97.0; h.setRaw ("skip", 1.0f); }, 512, 1, looping },
+            { "trigger in Sync with a host tempo", [] (ProcessorHarness& h) { h.playHead.bpm = 97.0; h.setRaw (ParameterIDs::skip, 1.0f); }, 512, 1, looping },
             { "looping in CD", [] (ProcessorHarness&) {}, 512, 20, looping },
-            { "release", [] (ProcessorHarness& h) { h.setRaw ("skip", 0.0f); }, 1, 1, releasing },
+            { "release", [] (ProcessorHarness& h) { h.setRaw (ParameterIDs::skip, 0.0f); }, 1, 1, releasing },
             { "idle after the release", [] (ProcessorHarness&) {}, 512, 2, idle },
-            { "trigger in Free (10 ms, so CD wraps and jumps often)", [] (ProcessorHarness& h) { setUpFree10Ms (h); h.setRaw ("skip", 1.0f); }, 512, 1, looping },
+            { "trigger in Free (10 ms, so CD wraps and jumps often)", [] (ProcessorHarness& h) { h.setFree (10.0f); h.setRaw (ParameterIDs::skip, 1.0f); }, 512, 1, looping },
             { "looping in CD with jumps", [] (ProcessorHarness&) {}, 512, 100, wrappedPastTheFirstJump },
-            { "medium switch to Record", [] (ProcessorHarness& h) { h.setRaw ("media", 1.0f); }, 512, 1, looping },
+            { "medium switch to Record", [] (ProcessorHarness& h) { h.setRaw (ParameterIDs::media, (float) Processor::recordMedium); }, 512, 1, looping },
             { "looping in Record with clicks", [] (ProcessorHarness&) {}, 512, 100, [] (ProcessorHarness& h) { return looping (h) && Engine::clickAmplitude (h.processor) > 0.0f; } },
-            { "medium switch to Tape", [] (ProcessorHarness& h) { h.setRaw ("media", 2.0f); }, 512, 1, looping },
+            { "medium switch to Tape", [] (ProcessorHarness& h) { h.setRaw (ParameterIDs::media, (float) Processor::tapeMedium); }, 512, 1, looping },
             { "looping in Tape", [] (ProcessorHarness&) {}, 512, 100, looping },
             { "zero-sample block while looping", [] (ProcessorHarness&) {}, 0, 1, looping },
-            { "medium switch back to CD", [] (ProcessorHarness& h) { h.setRaw ("media", 0.0f); }, 512, 1, looping },
-            { "release, one sample", [] (ProcessorHarness& h) { h.setRaw ("skip", 0.0f); }, 1, 1, releasing },
+            { "medium switch back to CD", [] (ProcessorHarness& h) { h.setRaw (ParameterIDs::media, (float) Processor::cdMedium); }, 512, 1, looping },
+            { "release, one sample", [] (ProcessorHarness& h) { h.setRaw (ParameterIDs::skip, 0.0f); }, 1, 1, releasing },
             { "zero-sample block while releasing", [] (ProcessorHarness&) {}, 0, 1, releasing },
-            { "trigger in Random during the release", [] (ProcessorHarness& h) { h.setRaw ("timeMode", 2.0f); h.setRaw ("time", 300.0f); h.setRaw ("skip", 1.0f); }, 64, 1, looping },
-            { "release in Tape", [] (ProcessorHarness& h) { h.setRaw ("media", 2.0f); h.setRaw ("skip", 0.0f); }, 64, 1, releasing },
+            { "trigger in Random during the release", [] (ProcessorHarness& h) { h.setRaw (ParameterIDs::timeMode, (float) Processor::randomMode); h.setRaw (ParameterIDs::time, 300.0f); h.setRaw (ParameterIDs::skip, 1.0f); }, 64, 1, looping },
+            { "release in Tape", [] (ProcessorHarness& h) { h.setRaw (ParameterIDs::media, (float) Processor::tapeMedium); h.setRaw (ParameterIDs::skip, 0.0f); }, 64, 1, releasing },
             { "release in Tape to its end", [] (ProcessorHarness&) {}, 512, 2, idle },
-            { "trigger in a zero-sample block, Sync without a play head position", [] (ProcessorHarness& h) { h.playHead.hasPosition = false; h.setRaw ("timeMode", 0.0f); h.setRaw ("skip", 1.0f); }, 0, 1, looping },
-            { "looping in Record", [] (ProcessorHarness& h) { h.setRaw ("media", 1.0f); }, 512, 10, looping },
-            { "release in Record", [] (ProcessorHarness& h) { h.setRaw ("skip", 0.0f); }, 512, 2, idle },
+            { "trigger in a zero-sample block, Sync without a play head position", [] (ProcessorHarness& h) { h.playHead.hasPosition = false; h.setRaw (ParameterIDs::timeMode, (float) Processor::syncMode); h.setRaw (ParameterIDs::skip, 1.0f); }, 0, 1, looping },
+            { "looping in Record", [] (ProcessorHarness& h) { h.setRaw (ParameterIDs::media, (float) Processor::recordMedium); }, 512, 10, looping },
+            { "release in Record", [] (ProcessorHarness& h) { h.setRaw (ParameterIDs::skip, 0.0f); }, 512, 2, idle },
         };
 
         return steps;
