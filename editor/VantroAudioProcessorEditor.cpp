@@ -1,5 +1,7 @@
 #include "editor/VantroAudioProcessorEditor.h"
 
+#include "editor/FaceplateGeometry.h"
+
 #include <BinaryData.h>
 
 #include <cmath>
@@ -13,8 +15,8 @@ namespace
     constexpr const char* syncNames[] = { "1/64", "1/32T", "1/32", "1/16T", "1/16", "1/8T", "1/8", "1/4T", "1/4" };
 
     // Every region is laid out in the faceplate picture's own pixels.
-    constexpr float designWidth = 1616.0f;
-    constexpr float designHeight = 568.0f;
+    constexpr auto designWidth = static_cast<float> (FaceplateGeometry::designWidth);
+    constexpr auto designHeight = static_cast<float> (FaceplateGeometry::designHeight);
 
     constexpr int repaintIntervalMs = 33;
 
@@ -30,21 +32,17 @@ namespace
     }
 
     /** Sends one choice as a complete gesture, as a click does. */
-    void sendChoice (juce::AudioProcessorValueTreeState& apvts, const juce::String& parameterID, int index)
+    void sendChoice (juce::RangedAudioParameter& parameter, int index)
     {
-        if (auto* parameter = apvts.getParameter (parameterID))
-        {
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (index)));
-            parameter->endChangeGesture();
-        }
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (static_cast<float> (index)));
+        parameter.endChangeGesture();
     }
 
-    /** The switch's cap at position 0 (Sync), 1 (Free) or 2 (Random), in the faceplate's pixels. */
-    juce::Rectangle<float> faderCapDesignRect (int position)
+    /** A design rectangle in window pixels; the axes scale independently, as the stretched faceplate does. */
+    juce::Rectangle<float> scaledToWindow (juce::Rectangle<float> designRect, float scaleX, float scaleY)
     {
-        constexpr float capCentres[] = { 169.0f, 224.0f, 280.0f };
-        return { 1333.0f, capCentres[position] - 57.0f, 154.0f, 114.0f };
+        return { designRect.getX() * scaleX, designRect.getY() * scaleY, designRect.getWidth() * scaleX, designRect.getHeight() * scaleY };
     }
 
     void paintLamp (juce::Graphics& g, juce::Rectangle<float> lamp, bool lit)
@@ -75,18 +73,26 @@ namespace
 VantroAudioProcessorEditor::VantroAudioProcessorEditor (VantroAudioProcessor& p)
     : AudioProcessorEditor (p)
     , audioProcessor (p)
+    , mediaParameter (*p.apvts.getParameter (ParameterIDs::media))
+    , timeModeParameter (*p.apvts.getParameter (ParameterIDs::timeMode))
+    , timeParameter (*p.apvts.getParameter (ParameterIDs::time))
+    , skipParameter (*p.apvts.getParameter (ParameterIDs::skip))
+    , mediaValue (*p.apvts.getRawParameterValue (ParameterIDs::media))
+    , timeModeValue (*p.apvts.getRawParameterValue (ParameterIDs::timeMode))
+    , timeValue (*p.apvts.getRawParameterValue (ParameterIDs::time))
+    , skipValue (*p.apvts.getRawParameterValue (ParameterIDs::skip))
 {
     faceplateImage = juce::ImageCache::getFromMemory (BinaryData::vantro_faceplate_png, BinaryData::vantro_faceplate_pngSize);
     triggerIdleImage = juce::ImageCache::getFromMemory (BinaryData::skip_trigger_idle_png, BinaryData::skip_trigger_idle_pngSize);
     triggerPressedImage = juce::ImageCache::getFromMemory (BinaryData::skip_trigger_pressed_png, BinaryData::skip_trigger_pressed_pngSize);
     faderCapImage = juce::ImageCache::getFromMemory (BinaryData::skip_time_fader_cap_v9_png, BinaryData::skip_time_fader_cap_v9_pngSize);
 
-    setSize (1000, 351);
+    setSize (FaceplateGeometry::openingWidth, FaceplateGeometry::openingHeight);
     setResizable (true, true);
-    setResizeLimits (760, 267, 1450, 510);
+    setResizeLimits (FaceplateGeometry::smallestWidth, FaceplateGeometry::smallestHeight, FaceplateGeometry::largestWidth, FaceplateGeometry::largestHeight);
 
-    // Set after the size, so the window opens at exactly 1000 x 351 and the ratio governs resizes.
-    getConstrainer()->setFixedAspectRatio (1616.0 / 568.0);
+    // Set after the size, so the window opens at exactly its opening size and the ratio governs resizes.
+    getConstrainer()->setFixedAspectRatio (static_cast<double> (designWidth) / static_cast<double> (designHeight));
 
     for (auto* hitArea : { &cdHitArea, &recordHitArea, &tapeHitArea, &timeModeHitArea, &triggerHitArea, &displayHitArea })
     {
@@ -122,35 +128,31 @@ void VantroAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
     if (event.mods.isCtrlDown() && event.mods.isAltDown() && event.mods.isCommandDown())
         return;
 
-    auto& apvts = audioProcessor.apvts;
     const auto position = event.getEventRelativeTo (this).position;
 
     if (cdRect.contains (position))
     {
-        sendChoice (apvts, "media", 0);
+        sendChoice (mediaParameter, VantroAudioProcessor::cdMedium);
     }
     else if (recordRect.contains (position))
     {
-        sendChoice (apvts, "media", 1);
+        sendChoice (mediaParameter, VantroAudioProcessor::recordMedium);
     }
     else if (tapeRect.contains (position))
     {
-        sendChoice (apvts, "media", 2);
+        sendChoice (mediaParameter, VantroAudioProcessor::tapeMedium);
     }
     else if (timeModeRect.contains (position))
     {
         // The switch's thirds, top to bottom: Sync, Free, Random.
         const auto relativeY = (position.y - timeModeRect.getY()) / timeModeRect.getHeight();
-        sendChoice (apvts, "timeMode", relativeY < 0.34f ? 0 : (relativeY < 0.67f ? 1 : 2));
+        sendChoice (timeModeParameter, relativeY < 0.34f ? VantroAudioProcessor::syncMode : (relativeY < 0.67f ? VantroAudioProcessor::freeMode : VantroAudioProcessor::randomMode));
     }
     else if (triggerRect.contains (position))
     {
-        if (auto* skip = apvts.getParameter ("skip"))
-        {
-            triggerHeld = true;
-            skip->beginChangeGesture();
-            skip->setValueNotifyingHost (1.0f);
-        }
+        triggerHeld = true;
+        skipParameter.beginChangeGesture();
+        skipParameter.setValueNotifyingHost (1.0f);
     }
     else if (displayRect.contains (position))
     {
@@ -161,13 +163,9 @@ void VantroAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
         }
 
         dragStartX = position.x;
-
-        if (auto* time = apvts.getParameter ("time"))
-        {
-            dragStartValue = time->getValue();
-            time->beginChangeGesture();
-            timeDragActive = true;
-        }
+        dragStartValue = timeParameter.getValue();
+        timeParameter.beginChangeGesture();
+        timeDragActive = true;
     }
 }
 
@@ -176,39 +174,26 @@ void VantroAudioProcessorEditor::mouseDrag (const juce::MouseEvent& event)
     if (! timeDragActive)
         return;
 
-    auto* time = audioProcessor.apvts.getParameter ("time");
-
-    if (time == nullptr)
-        return;
-
     // The whole range lies across 80 % of the display, but never across fewer than 120 px. Each
     // value comes from the press, so returning to it restores the start value.
     const auto x = event.getEventRelativeTo (this).position.x;
     const auto span = juce::jmax (0.8f * displayRect.getWidth(), 120.0f);
-    time->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, dragStartValue + (x - dragStartX) / span));
+    timeParameter.setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, dragStartValue + (x - dragStartX) / span));
 }
 
 void VantroAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
 {
-    auto& apvts = audioProcessor.apvts;
-
     if (triggerHeld)
     {
         triggerHeld = false;
-
-        if (auto* skip = apvts.getParameter ("skip"))
-        {
-            skip->setValueNotifyingHost (0.0f);
-            skip->endChangeGesture();
-        }
+        skipParameter.setValueNotifyingHost (0.0f);
+        skipParameter.endChangeGesture();
     }
 
     if (timeDragActive)
     {
         timeDragActive = false;
-
-        if (auto* time = apvts.getParameter ("time"))
-            time->endChangeGesture();
+        timeParameter.endChangeGesture();
     }
 }
 
@@ -221,7 +206,6 @@ void VantroAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent& event
 //==============================================================================
 void VantroAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    auto& apvts = audioProcessor.apvts;
     const auto width = static_cast<float> (getWidth());
     const auto height = static_cast<float> (getHeight());
     const auto scaleX = width / designWidth;
@@ -237,27 +221,21 @@ void VantroAudioProcessorEditor::paint (juce::Graphics& g)
     else
         drawFaceplate (g);
 
-    const auto selectedMedium = choiceIndex (apvts.getRawParameterValue ("media")->load());
+    const auto selectedMedium = choiceIndex (mediaValue.load());
 
     for (int medium = 0; medium < 3; ++medium)
-    {
-        const juce::Rectangle<float> lamp { 93.5f * scaleX,
-                                            (201.5f + 121.0f * static_cast<float> (medium)) * scaleY,
-                                            22.0f * scaleX,
-                                            22.0f * scaleY };
-        paintLamp (g, lamp, medium == selectedMedium);
-    }
+        paintLamp (g, scaledToWindow (FaceplateGeometry::lampSquare (medium), scaleX, scaleY), medium == selectedMedium);
 
     // The trigger's and the cap's prepared areas are opaque: they may replace only pixels that
     // nothing drawn before them touches, which holds because no lamp lies near either.
-    const auto skipOn = apvts.getRawParameterValue ("skip")->load() >= 0.5f;
+    const auto skipOn = skipValue.load() >= 0.5f;
 
     if (copyPrepared)
         copy (preparedTriggers[skipOn ? 1 : 0]);
     else
         drawTrigger (g, skipOn);
 
-    const auto capPosition = choiceIndex (apvts.getRawParameterValue ("timeMode")->load());
+    const auto capPosition = choiceIndex (timeModeValue.load());
 
     if (copyPrepared)
         copy (preparedFaderCaps[static_cast<size_t> (capPosition)]);
@@ -285,7 +263,7 @@ void VantroAudioProcessorEditor::drawFaderCap (juce::Graphics& g, int position) 
     // The cap keeps its own proportions, so it is scaled by the window's width alone.
     g.saveState();
     g.addTransform (juce::AffineTransform::scale (static_cast<float> (getWidth()) / designWidth));
-    g.drawImage (faderCapImage, faderCapDesignRect (position));
+    g.drawImage (faderCapImage, FaceplateGeometry::capRectangle (position));
     g.restoreState();
 }
 
@@ -326,15 +304,14 @@ void VantroAudioProcessorEditor::preparePictures()
     const auto scaleX = static_cast<float> (window.getWidth()) / designWidth;
 
     for (int position = 0; position < 3; ++position)
-        preparedFaderCaps[static_cast<size_t> (position)] = prepare (faderCapDesignRect (position) * scaleX,
+        preparedFaderCaps[static_cast<size_t> (position)] = prepare (FaceplateGeometry::capRectangle (position) * scaleX,
                                                                      [this, position] (juce::Graphics& g) { drawFaderCap (g, position); });
 }
 
 juce::String VantroAudioProcessorEditor::timeDisplayText() const
 {
-    auto& apvts = audioProcessor.apvts;
-    const auto timeMs = apvts.getRawParameterValue ("time")->load();
-    const auto timeMode = apvts.getRawParameterValue ("timeMode")->load();
+    const auto timeMs = timeValue.load();
+    const auto timeMode = timeModeValue.load();
 
     // The mode cut toward zero, unclamped: 0 is Sync, 2 is Random and anything else (NaN too) Free.
     if (timeMode > -1.0f && timeMode < 1.0f)
@@ -361,17 +338,13 @@ void VantroAudioProcessorEditor::resized()
     const auto scaleX = static_cast<float> (getWidth()) / designWidth;
     const auto scaleY = static_cast<float> (getHeight()) / designHeight;
 
-    // The axes scale independently, exactly as the stretched faceplate does.
-    const auto scaled = [scaleX, scaleY] (float x, float y, float w, float h) {
-        return juce::Rectangle<float> { x * scaleX, y * scaleY, w * scaleX, h * scaleY };
-    };
-
-    cdRect = scaled (61.0f, 154.0f, 359.0f, 114.0f);
-    recordRect = scaled (61.0f, 276.0f, 359.0f, 112.0f);
-    tapeRect = scaled (61.0f, 398.0f, 359.0f, 110.0f);
-    triggerRect = scaled (589.0f, 202.0f, 448.0f, 246.0f);
-    timeModeRect = scaled (1324.0f, 116.0f, 176.0f, 205.0f);
-    displayRect = scaled (1184.0f, 318.0f, 355.0f, 91.0f);
+    const auto* mediaRows = FaceplateGeometry::mediaRows;
+    cdRect = scaledToWindow (mediaRows[VantroAudioProcessor::cdMedium], scaleX, scaleY);
+    recordRect = scaledToWindow (mediaRows[VantroAudioProcessor::recordMedium], scaleX, scaleY);
+    tapeRect = scaledToWindow (mediaRows[VantroAudioProcessor::tapeMedium], scaleX, scaleY);
+    triggerRect = scaledToWindow (FaceplateGeometry::trigger, scaleX, scaleY);
+    timeModeRect = scaledToWindow (FaceplateGeometry::timeModeSwitch, scaleX, scaleY);
+    displayRect = scaledToWindow (FaceplateGeometry::timeDisplay, scaleX, scaleY);
 
     // The box leaves a 6 px strip of the display around it at every size.
     exactTimeEditor.setBounds (displayRect.reduced (6.0f).toNearestInt());
@@ -391,22 +364,17 @@ void VantroAudioProcessorEditor::resized()
 //==============================================================================
 int VantroAudioProcessorEditor::getControlParameterIndex (juce::Component& component)
 {
-    const char* parameterID = nullptr;
+    juce::AudioProcessorParameter* parameter = nullptr;
 
     if (&component == &cdHitArea || &component == &recordHitArea || &component == &tapeHitArea)
-        parameterID = "media";
+        parameter = &mediaParameter;
     else if (&component == &timeModeHitArea)
-        parameterID = "timeMode";
+        parameter = &timeModeParameter;
     else if (&component == &triggerHitArea)
-        parameterID = "skip";
+        parameter = &skipParameter;
     else if (&component == &displayHitArea)
-        parameterID = "time";
+        parameter = &timeParameter;
     else
-        return -1;
-
-    auto* parameter = audioProcessor.apvts.getParameter (parameterID);
-
-    if (parameter == nullptr)
         return -1;
 
     return audioProcessor.getParameters().indexOf (parameter);
@@ -420,8 +388,7 @@ void VantroAudioProcessorEditor::timerCallback()
 //==============================================================================
 void VantroAudioProcessorEditor::showExactTimeEditor()
 {
-    const auto timeMs = audioProcessor.apvts.getRawParameterValue ("time")->load();
-    exactTimeEditor.setText (juce::String (wholeMilliseconds (timeMs)), false);
+    exactTimeEditor.setText (juce::String (wholeMilliseconds (timeValue.load())), false);
     exactTimeEditor.setVisible (true);
     exactTimeEditor.toFront (true);
     exactTimeEditor.grabKeyboardFocus();
@@ -433,12 +400,9 @@ void VantroAudioProcessorEditor::commitExactTimeEditor()
     const auto typedMs = std::atoi (exactTimeEditor.getText().toRawUTF8());
 
     // A typed time goes to the host as one plain value change, without a gesture.
-    if (auto* time = audioProcessor.apvts.getParameter ("time"))
-    {
-        const auto timeMs = typedMs < shortestTypedMs ? static_cast<float> (shortestTypedMs)
-                                                      : juce::jmin (longestTypedMs, static_cast<float> (typedMs));
-        time->setValueNotifyingHost (time->convertTo0to1 (timeMs));
-    }
+    const auto timeMs = typedMs < shortestTypedMs ? static_cast<float> (shortestTypedMs)
+                                                  : juce::jmin (longestTypedMs, static_cast<float> (typedMs));
+    timeParameter.setValueNotifyingHost (timeParameter.convertTo0to1 (timeMs));
 
     exactTimeEditor.setVisible (false);
     repaint();

@@ -58,6 +58,16 @@ private:
     //==============================================================================
     VantroAudioProcessor& audioProcessor;
 
+    // The parameters, looked up by ID once: the handlers set them, paint reads their raw values.
+    juce::RangedAudioParameter& mediaParameter;
+    juce::RangedAudioParameter& timeModeParameter;
+    juce::RangedAudioParameter& timeParameter;
+    juce::RangedAudioParameter& skipParameter;
+    const std::atomic<float>& mediaValue;
+    const std::atomic<float>& timeModeValue;
+    const std::atomic<float>& timeValue;
+    const std::atomic<float>& skipValue;
+
     juce::Image faceplateImage;
     juce::Image triggerIdleImage;
     juce::Image triggerPressedImage;
