@@ -80,12 +80,17 @@ def window_geometry(window):
 
 def editor_origin(window):
     """The editor sits at the bottom of the window, inside an even border: above it are the title
-    bar and, with no audio input open, JUCE's notice that the input is muted."""
-    x, y, width, height = window_geometry(window)
-    border = (width - EDITOR_WIDTH) // 2
-    if border < 0 or height < EDITOR_HEIGHT + 2 * border:
-        raise Failure(f"the window ({width} x {height}) cannot hold a {EDITOR_WIDTH} x {EDITOR_HEIGHT} editor")
-    return x + border, y + height - border - EDITOR_HEIGHT
+    bar and, with no audio input open, JUCE's notice that the input is muted. The window can show
+    before it takes its size, so this waits up to PATIENCE seconds for a size that holds the editor."""
+    deadline = time.monotonic() + PATIENCE
+    while True:
+        x, y, width, height = window_geometry(window)
+        border = (width - EDITOR_WIDTH) // 2
+        if border >= 0 and height >= EDITOR_HEIGHT + 2 * border:
+            return x + border, y + height - border - EDITOR_HEIGHT
+        if time.monotonic() > deadline:
+            raise Failure(f"the window ({width} x {height}) cannot hold a {EDITOR_WIDTH} x {EDITOR_HEIGHT} editor")
+        time.sleep(0.2)
 
 
 class Screenshot:
