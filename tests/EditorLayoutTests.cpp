@@ -128,7 +128,7 @@ TEST (EditorLayout, ReopenedEditorStartsIdleWhileTheProcessorKeepsItsValues)
 
     // Closing the window does not release the trigger: "skip" stays on, its gesture open.
     h.editor.reset();
-    EXPECT_EQ (h.host.raw ("skip"), 1.0f);
+    EXPECT_EQ (h.host.raw (ParameterIDs::skip), 1.0f);
     EXPECT_EQ (h.hostLog.events.back(), "skip 1");
 
     h.editor = std::make_unique<VantroAudioProcessorEditor> (h.host.processor);

@@ -76,22 +76,22 @@ TEST (EditorMouse, PressAndReleaseSendTheControlsGestures)
     const auto ctrlOnDisplay = ctrl.isPopupMenu() ? Events {} : dragWithoutMovement;
 
     const Case cases[] = {
-        { "CD, already selected", centre (cd), left, choiceGesture ("media", 0.0f) },
-        { "Record", centre (record), left, choiceGesture ("media", 0.5f) },
-        { "Tape", centre (tape), left, choiceGesture ("media", 1.0f) },
-        { "CD top-left corner", topLeft (cd), left, choiceGesture ("media", 0.0f) },
+        { "CD, already selected", centre (cd), left, choiceGesture (ParameterIDs::media, 0.0f) },
+        { "Record", centre (record), left, choiceGesture (ParameterIDs::media, 0.5f) },
+        { "Tape", centre (tape), left, choiceGesture (ParameterIDs::media, 1.0f) },
+        { "CD top-left corner", topLeft (cd), left, choiceGesture (ParameterIDs::media, 0.0f) },
         { "CD right edge", rightEdge (cd), left, {} },
         { "CD bottom edge, gap to Record", bottomEdge (cd), left, {} },
-        { "Record top-left corner", topLeft (record), left, choiceGesture ("media", 0.5f) },
+        { "Record top-left corner", topLeft (record), left, choiceGesture (ParameterIDs::media, 0.5f) },
         { "gap between Record and Tape", [] (const Rects& r) { return juce::Point<float> (r[record].getCentreX(), (r[record].getBottom() + r[tape].getY()) / 2.0f); }, left, {} },
         { "Tape bottom edge", bottomEdge (tape), left, {} },
-        { "switch top-left corner", topLeft (timeMode), left, choiceGesture ("timeMode", 0.0f) },
+        { "switch top-left corner", topLeft (timeMode), left, choiceGesture (ParameterIDs::timeMode, 0.0f) },
         { "switch right edge", rightEdge (timeMode), left, {} },
-        { "switch just below 0.34", switchAt (0.34f, true), left, choiceGesture ("timeMode", 0.0f) },
-        { "switch at 0.34", switchAt (0.34f, false), left, choiceGesture ("timeMode", 0.5f) },
-        { "switch just below 0.67", switchAt (0.67f, true), left, choiceGesture ("timeMode", 0.5f) },
-        { "switch at 0.67", switchAt (0.67f, false), left, choiceGesture ("timeMode", 1.0f) },
-        { "switch over the display's top", [] (const Rects& r) { return juce::Point<float> (r[timeMode].getCentreX(), (r[display].getY() + r[timeMode].getBottom()) / 2.0f); }, left, choiceGesture ("timeMode", 1.0f) },
+        { "switch just below 0.34", switchAt (0.34f, true), left, choiceGesture (ParameterIDs::timeMode, 0.0f) },
+        { "switch at 0.34", switchAt (0.34f, false), left, choiceGesture (ParameterIDs::timeMode, 0.5f) },
+        { "switch just below 0.67", switchAt (0.67f, true), left, choiceGesture (ParameterIDs::timeMode, 0.5f) },
+        { "switch at 0.67", switchAt (0.67f, false), left, choiceGesture (ParameterIDs::timeMode, 1.0f) },
+        { "switch over the display's top", [] (const Rects& r) { return juce::Point<float> (r[timeMode].getCentreX(), (r[display].getY() + r[timeMode].getBottom()) / 2.0f); }, left, choiceGesture (ParameterIDs::timeMode, 1.0f) },
         { "trigger", centre (trigger), left, triggerGesture },
         { "trigger top-left corner", topLeft (trigger), left, triggerGesture },
         { "trigger right edge", rightEdge (trigger), left, {} },
@@ -107,12 +107,12 @@ TEST (EditorMouse, PressAndReleaseSendTheControlsGestures)
         { "Ctrl+Alt+Command on the display", centre (display), ctrlAltCommand, {} },
         { "Ctrl on the trigger", centre (trigger), ctrl, triggerGesture },
         { "Ctrl on the display", centre (display), ctrl, ctrlOnDisplay, ctrl.isPopupMenu() },
-        { "Alt on Tape", centre (tape), alt, choiceGesture ("media", 1.0f) },
-        { "right button on Record", centre (record), right, choiceGesture ("media", 0.5f) },
-        { "right button on the switch", switchAt (0.67f, false), right, choiceGesture ("timeMode", 1.0f) },
+        { "Alt on Tape", centre (tape), alt, choiceGesture (ParameterIDs::media, 1.0f) },
+        { "right button on Record", centre (record), right, choiceGesture (ParameterIDs::media, 0.5f) },
+        { "right button on the switch", switchAt (0.67f, false), right, choiceGesture (ParameterIDs::timeMode, 1.0f) },
         { "right button on the trigger", centre (trigger), right, triggerGesture },
         { "right button on the display", centre (display), right, {}, true },
-        { "middle button on Tape", centre (tape), middle, choiceGesture ("media", 1.0f) },
+        { "middle button on Tape", centre (tape), middle, choiceGesture (ParameterIDs::media, 1.0f) },
         { "middle button on the display", centre (display), middle, dragWithoutMovement },
     };
 
@@ -152,15 +152,15 @@ TEST (EditorMouse, TriggerHoldsSkipUntilTheReleaseWhereverItHappens)
         EditorHarness h;
 
         if (c.skipOnBeforePress)
-            h.host.setRaw ("skip", 1.0f);
+            h.host.setRaw (ParameterIDs::skip, 1.0f);
 
         h.hostLog.events.clear();
         h.press (Probe::triggerRect (*h.editor).getCentre());
-        EXPECT_EQ (h.host.raw ("skip"), 1.0f) << c.name;
+        EXPECT_EQ (h.host.raw (ParameterIDs::skip), 1.0f) << c.name;
         EXPECT_TRUE (Probe::triggerHeld (*h.editor)) << c.name;
 
         h.editor->mouseUp (h.mouseEventFrom (*h.editor, c.release, {}));
-        EXPECT_EQ (h.host.raw ("skip"), 0.0f) << c.name;
+        EXPECT_EQ (h.host.raw (ParameterIDs::skip), 0.0f) << c.name;
         EXPECT_EQ (h.hostLog.events, triggerGesture) << c.name;
     }
 }
@@ -180,7 +180,7 @@ TEST (EditorMouse, DragMovesTimeAcrossItsWholeRangeInOneSpan)
     {
         EditorHarness h;
         h.editor->setSize (c.width, c.height);
-        auto& time = *h.host.processor.apvts.getParameter ("time");
+        auto& time = *h.host.processor.apvts.getParameter (ParameterIDs::time);
         const auto start = Probe::displayRect (*h.editor).getCentre();
         const auto startValue = time.getValue();
         const auto dragTo = [&h] (juce::Point<float> p) { h.editor->mouseDrag (h.mouseEventFrom (*h.editor, p, juce::ModifierKeys::leftButtonModifier)); };
@@ -192,7 +192,7 @@ TEST (EditorMouse, DragMovesTimeAcrossItsWholeRangeInOneSpan)
 
         dragTo (start.translated (0.25f * c.span, 0.0f));
         EXPECT_NEAR (sent, startValue + 0.25f, 1.0e-5f) << c.width;
-        EXPECT_GT (h.host.raw ("time"), 125.0f);
+        EXPECT_GT (h.host.raw (ParameterIDs::time), 125.0f);
 
         dragTo (start);
         EXPECT_EQ (sent, startValue) << c.width;
@@ -201,10 +201,10 @@ TEST (EditorMouse, DragMovesTimeAcrossItsWholeRangeInOneSpan)
         EXPECT_EQ (sent, startValue) << c.width;
 
         dragTo (start.translated (c.span, 0.0f)); // past the top end, over other controls
-        EXPECT_EQ (h.host.raw ("time"), 2000.0f) << c.width;
+        EXPECT_EQ (h.host.raw (ParameterIDs::time), 2000.0f) << c.width;
 
         dragTo (start.translated (-5000.0f, 40.0f)); // past the bottom end, outside the window
-        EXPECT_EQ (h.host.raw ("time"), 10.0f) << c.width;
+        EXPECT_EQ (h.host.raw (ParameterIDs::time), 10.0f) << c.width;
 
         h.release (start);
         EXPECT_FALSE (Probe::timeDragActive (*h.editor));

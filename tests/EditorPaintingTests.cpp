@@ -82,8 +82,8 @@ TEST (EditorPainting, TimeTextFollowsModeTimeAndLastDraw)
 
     for (const auto& c : cases)
     {
-        h.storeRaw ("timeMode", (float) c.timeMode);
-        h.storeRaw ("time", c.rawTimeMs);
+        h.storeRaw (ParameterIDs::timeMode, (float) c.timeMode);
+        h.storeRaw (ParameterIDs::time, c.rawTimeMs);
         h.host.processor.lastRandomMs = c.lastRandomMs;
         EXPECT_EQ (Probe::timeDisplayText (*h.editor), c.expected) << c.timeMode << ", " << c.rawTimeMs << " ms";
     }
@@ -93,27 +93,27 @@ TEST (EditorPainting, RandomShowsTheLastDrawnLengthAgainAfterSwitchingBack)
 {
     EditorHarness h;
     h.host.prepare (48000.0, 512);
-    h.host.setRaw ("timeMode", 2.0f);
+    h.host.setRaw (ParameterIDs::timeMode, 2.0f);
     EXPECT_EQ (Probe::timeDisplayText (*h.editor), "RND 10" + enDash + "125 ms"); // the default "time"
 
     h.host.processRamp (512);
-    h.host.setRaw ("skip", 1.0f);
+    h.host.setRaw (ParameterIDs::skip, 1.0f);
     h.host.processRamp (512);
     const auto drawnMs = h.host.processor.lastRandomMs.load();
     ASSERT_GE (drawnMs, 10);
     EXPECT_EQ (Probe::timeDisplayText (*h.editor), "RND " + juce::String (drawnMs) + " ms");
 
-    h.host.setRaw ("timeMode", 1.0f);
+    h.host.setRaw (ParameterIDs::timeMode, 1.0f);
     EXPECT_EQ (Probe::timeDisplayText (*h.editor), "125 ms");
-    h.host.setRaw ("timeMode", 2.0f);
+    h.host.setRaw (ParameterIDs::timeMode, 2.0f);
     EXPECT_EQ (Probe::timeDisplayText (*h.editor), "RND " + juce::String (drawnMs) + " ms");
 }
 
 TEST (EditorPainting, TimeTextIsDrawnAmberAndCentredInTheDisplay)
 {
     EditorHarness h;
-    h.storeRaw ("timeMode", 1.0f);
-    h.storeRaw ("time", 1500.0f);
+    h.storeRaw (ParameterIDs::timeMode, 1.0f);
+    h.storeRaw (ParameterIDs::time, 1500.0f);
 
     // With every picture gone, the display shows the text alone on black.
     Probe::setFaceplateImage (*h.editor, {});
@@ -148,7 +148,7 @@ TEST (EditorPainting, OnlyTheSelectedLampGlows)
 
     for (auto raw : rawMedia)
     {
-        h.storeRaw ("media", raw);
+        h.storeRaw (ParameterIDs::media, raw);
         renders.push_back (h.snapshot());
     }
 
@@ -187,16 +187,16 @@ TEST (EditorPainting, TriggerShowsPressedFromHalfOfSkip)
     EditorHarness h;
     const auto trigger = Probe::triggerRect (*h.editor).toNearestInt();
 
-    h.storeRaw ("skip", 0.0f);
+    h.storeRaw (ParameterIDs::skip, 0.0f);
     const auto idle = h.snapshot();
-    h.storeRaw ("skip", 1.0f);
+    h.storeRaw (ParameterIDs::skip, 1.0f);
     const auto pressed = h.snapshot();
     ASSERT_FALSE (sameWithin (idle, pressed, trigger));
 
     // The picture follows the raw value, whoever set it; the mouse is not involved here.
     for (auto raw : { 0.0f, 0.4999f, 0.5f, 1.0f })
     {
-        h.storeRaw ("skip", raw);
+        h.storeRaw (ParameterIDs::skip, raw);
         EXPECT_TRUE (sameWithin (h.snapshot(), raw >= 0.5f ? pressed : idle, trigger)) << raw;
     }
 }
@@ -215,7 +215,7 @@ TEST (EditorPainting, SwitchCapSitsAtTheModesPositionScaledByWidthAlone)
 
         for (int mode = 0; mode < 3; ++mode)
         {
-            h.storeRaw ("timeMode", (float) mode);
+            h.storeRaw (ParameterIDs::timeMode, (float) mode);
             const auto withCap = h.snapshot();
             const auto capImage = Probe::faderCapImage (*h.editor);
             Probe::setFaderCapImage (*h.editor, {});

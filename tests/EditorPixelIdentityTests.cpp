@@ -143,10 +143,10 @@ namespace
 
         void show (const Controls& controls)
         {
-            h.storeRaw ("media", (float) controls.media);
-            h.storeRaw ("skip", controls.skip);
-            h.storeRaw ("timeMode", (float) controls.timeMode);
-            h.storeRaw ("time", controls.timeMs);
+            h.storeRaw (ParameterIDs::media, (float) controls.media);
+            h.storeRaw (ParameterIDs::skip, controls.skip);
+            h.storeRaw (ParameterIDs::timeMode, (float) controls.timeMode);
+            h.storeRaw (ParameterIDs::time, controls.timeMs);
             h.host.processor.lastRandomMs = controls.lastRandomMs;
         }
 

@@ -54,7 +54,7 @@ TEST (ExactTimeBox, OpensWithTheRoundedTimeSelectedInEveryMode)
     for (auto mode : { 0.0f, 1.0f, 2.0f })
     {
         OpenBox h;
-        h.host.setRaw ("timeMode", mode);
+        h.host.setRaw (ParameterIDs::timeMode, mode);
         h.hostLog.events.clear();
         h.open();
 
@@ -66,7 +66,7 @@ TEST (ExactTimeBox, OpensWithTheRoundedTimeSelectedInEveryMode)
 
     // Halves round away from zero.
     OpenBox h;
-    h.storeRaw ("time", 124.5f);
+    h.storeRaw (ParameterIDs::time, 124.5f);
     h.open();
     EXPECT_EQ (h.box().getText(), "125");
 }
@@ -121,7 +121,7 @@ TEST (ExactTimeBox, ReturnSendsOneClampedValueWithoutGesture)
         h.box().insertTextAtCaret (c.typed);
         h.pressKey (juce::KeyPress::returnKey);
 
-        EXPECT_EQ (h.host.raw ("time"), c.expectedMs) << '"' << c.typed << '"';
+        EXPECT_EQ (h.host.raw (ParameterIDs::time), c.expectedMs) << '"' << c.typed << '"';
         ASSERT_EQ (h.hostLog.events.size(), 1u) << '"' << c.typed << '"';
         EXPECT_EQ (h.hostLog.events[0].rfind ("time ", 0), 0u) << h.hostLog.events[0];
         EXPECT_FALSE (h.box().isVisible());
@@ -141,7 +141,7 @@ TEST (ExactTimeBox, EscapeHidesWithoutChangingTime)
 
     EXPECT_FALSE (h.box().isVisible());
     EXPECT_TRUE (h.hostLog.events.empty());
-    EXPECT_NEAR (h.host.raw ("time"), 125.0f, 1.0e-3f);
+    EXPECT_NEAR (h.host.raw (ParameterIDs::time), 125.0f, 1.0e-3f);
 
     // The next opening shows the current value, not the discarded text.
     h.open();
@@ -154,7 +154,7 @@ TEST (ExactTimeBox, FocusLossCommitsOnlyWhileShown)
     h.type ("300");
     h.loseFocus();
 
-    EXPECT_EQ (h.host.raw ("time"), 300.0f);
+    EXPECT_EQ (h.host.raw (ParameterIDs::time), 300.0f);
     EXPECT_EQ (h.hostLog.events.size(), 1u);
     EXPECT_FALSE (h.box().isVisible());
 
@@ -176,11 +176,11 @@ TEST (ExactTimeBox, ReopeningReplacesTheTypedText)
 TEST (ExactTimeBox, CommitOverwritesAHostChangeMadeWhileOpen)
 {
     OpenBox h;
-    h.host.setRaw ("time", 500.0f);
+    h.host.setRaw (ParameterIDs::time, 500.0f);
     EXPECT_EQ (h.box().getText(), "125");
 
     h.pressKey (juce::KeyPress::returnKey);
-    EXPECT_EQ (h.host.raw ("time"), 125.0f);
+    EXPECT_EQ (h.host.raw (ParameterIDs::time), 125.0f);
 }
 
 TEST (ExactTimeBox, StaysOpenWhileOtherControlsAreUsed)
@@ -190,7 +190,7 @@ TEST (ExactTimeBox, StaysOpenWhileOtherControlsAreUsed)
     h.click (Probe::triggerRect (*h.editor).getCentre());
     h.click (Probe::tapeRect (*h.editor).getCentre());
 
-    EXPECT_EQ (h.host.raw ("media"), 2.0f);
+    EXPECT_EQ (h.host.raw (ParameterIDs::media), 2.0f);
     EXPECT_TRUE (h.box().isVisible());
     EXPECT_EQ (h.box().getText(), "3");
 }
@@ -217,5 +217,5 @@ TEST (ExactTimeBox, DeletingTheEditorWhileOpenCommitsNothing)
     deliverPostedMessages();
 
     EXPECT_TRUE (h.hostLog.events.empty());
-    EXPECT_NEAR (h.host.raw ("time"), 125.0f, 1.0e-3f);
+    EXPECT_NEAR (h.host.raw (ParameterIDs::time), 125.0f, 1.0e-3f);
 }
