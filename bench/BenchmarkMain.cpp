@@ -15,6 +15,7 @@ namespace
     constexpr double modulatedTimesFloor = 1.5; // Record and Tape: copy plus their maths
     constexpr double minimumRealTimeFactor = 100.0;
     constexpr double captureBudgetShare = 0.1; // of a 64-sample block at 48 kHz
+    constexpr double blockFrameBudget = 25.0e-9; // an idle processor given an empty block
     // The full repaint's budget at the opening and the largest window size.
     constexpr std::pair<const char*, double> repaintTargets[] = { { "1000/351", 0.0005 }, { "1450/510", 0.001 } };
 } // namespace
@@ -97,7 +98,7 @@ void BenchmarkFigures::printSummary() const
     }
 
     if (const auto frame = find ("blockFrame"); frame >= 0.0)
-        std::printf ("\nfixed cost of every block (empty block): %.1f ns\n", frame * 1e9);
+        std::printf ("\nfixed cost of every block (empty block): %.1f ns (target <= %.0f ns) %s\n", frame * 1e9, blockFrameBudget * 1e9, verdict (frame <= blockFrameBudget));
 
     if (const auto capture = find ("captureTwoSecondLoop"); capture >= 0.0)
     {
