@@ -29,6 +29,7 @@ TEST (Concurrency, AudioAutomationStateAndPaintRunTogether)
     std::atomic<bool> automationDone { false };
     std::atomic<int> blocksProcessed { 0 };
     std::atomic<bool> outputFinite { true };
+    std::atomic<int> paints { 0 };
 
     std::thread renderThread ([&] {
         juce::AudioBuffer<float> buffer (2, blockSize);
@@ -52,7 +53,8 @@ TEST (Concurrency, AudioAutomationStateAndPaintRunTogether)
         } });
 
     std::thread hostThread ([&] {
-        while (blocksProcessed == 0)
+        // Automation starts once audio and painting both run, so that all three overlap.
+        while (blocksProcessed == 0 || paints == 0)
             std::this_thread::yield();
 
         juce::Random random (2);
@@ -63,9 +65,14 @@ TEST (Concurrency, AudioAutomationStateAndPaintRunTogether)
             for (auto* id : { ParameterIDs::media, ParameterIDs::timeMode, ParameterIDs::time, ParameterIDs::skip })
                 processor.apvts.getParameter (id)->setValueNotifyingHost (random.nextFloat());
 
-            // Random mode with "skip" pressed every other round, so triggers write lastRandomMs.
+            // Random mode with "skip" pressed every other round, so triggers write lastRandomMs; each
+            // press or release stands until a whole block has seen it.
+            const auto blocksBefore = blocksProcessed.load();
             setRawParameter (processor, ParameterIDs::timeMode, (float) VantroAudioProcessor::randomMode);
             setRawParameter (processor, ParameterIDs::skip, round % 2 == 0 ? 1.0f : 0.0f);
+
+            while (blocksProcessed < blocksBefore + 2)
+                std::this_thread::yield();
 
             if (round % 4 == 0)
             {
@@ -78,8 +85,6 @@ TEST (Concurrency, AudioAutomationStateAndPaintRunTogether)
 
         automationDone = true; });
 
-    int paints = 0;
-
     while (! automationDone)
     {
         juce::Graphics g (image);
@@ -91,7 +96,7 @@ TEST (Concurrency, AudioAutomationStateAndPaintRunTogether)
     renderThread.join();
 
     EXPECT_GT (blocksProcessed.load(), 0);
-    EXPECT_GT (paints, 0);
+    EXPECT_GT (paints.load(), 0);
     EXPECT_TRUE (outputFinite.load());
     EXPECT_GE (processor.lastRandomMs.load(), 10);
 }
