@@ -1,11 +1,12 @@
+#include "SavedBlocks.h"
 #include "processor/VantroAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
+using namespace SavedBlocks;
+
 namespace
 {
-    constexpr const char* declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
-
     float raw (VantroAudioProcessor& processor, const char* id)
     {
         return processor.apvts.getRawParameterValue (id)->load();
@@ -32,32 +33,6 @@ namespace
     juce::String textOf (const juce::MemoryBlock& block)
     {
         return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
-    }
-
-    /** A block in JUCE's binary XML form; the length field and trailing zero can be made wrong on purpose. */
-    juce::MemoryBlock makeBlock (const juce::String& text, std::optional<juce::uint32> lengthField = {}, bool trailingZero = true)
-    {
-        const auto utf8 = text.toRawUTF8();
-        const auto length = (juce::uint32) std::strlen (utf8);
-        juce::MemoryOutputStream out;
-        out.write ("VC2!", 4);
-        out.writeInt ((int) lengthField.value_or (length));
-        out.write (utf8, length);
-
-        if (trailingZero)
-            out.writeByte (0);
-
-        return out.getMemoryBlock();
-    }
-
-    juce::String document (const juce::String& body, const juce::String& root = "VANTRO_STATE")
-    {
-        return declaration + ("<" + root + ">" + body + "</" + root + ">");
-    }
-
-    juce::String param (const juce::String& id, const juce::String& value)
-    {
-        return "<PARAM id=\"" + id + "\" value=\"" + value + "\"/>";
     }
 
     const auto workedExample = document (param ("media", "2.0") + param ("skip", "0.0") + param ("time", "250.0") + param ("timeMode", "2.0"));
@@ -270,4 +245,31 @@ TEST (SavedState, MissingTimeIsSavedWithoutValueAndReloadsAsDefault)
     setRaw (reloaded, "time", 900.0f);
     restore (reloaded, saved);
     EXPECT_EQ (raw (reloaded, "time"), 125.0f);
+}
+
+// Blocks a damaged or hostile project file could hold: nested past what JUCE's recursive XML parser
+// survives, or large enough to stall the host's loading thread. Each is taken or refused whole.
+TEST (SavedState, CraftedBlocksAtAndPastTheLimits)
+{
+    for (const auto& crafted : craftedCases())
+    {
+        SCOPED_TRACE (crafted.name);
+        VantroAudioProcessor processor;
+        setRaw (processor, "media", 1.0f);
+        setRaw (processor, "time", 700.0f);
+        const auto before = Values::of (processor);
+        const auto savedBefore = save (processor);
+
+        restore (processor, crafted.make());
+
+        if (crafted.taken)
+        {
+            EXPECT_EQ (raw (processor, "time"), 300.0f);
+        }
+        else
+        {
+            EXPECT_EQ (Values::of (processor), before);
+            EXPECT_EQ (save (processor), savedBefore);
+        }
+    }
 }
