@@ -428,10 +428,21 @@ void tidyRestoredChild (juce::ValueTree child)
 
     if (firstOfEach.size() < child.getNumProperties())
     {
-        child.removeAllProperties (nullptr);
+        // A new child takes its place: removing the repeats one at a time costs JUCE time in the
+        // square of their number.
+        juce::ValueTree tidied (child.getType());
 
         for (const auto& property : firstOfEach)
-            child.setProperty (property.name, property.value, nullptr);
+            tidied.setProperty (property.name, property.value, nullptr);
+
+        for (const auto& grandchild : child)
+            tidied.appendChild (grandchild.createCopy(), nullptr);
+
+        auto parent = child.getParent();
+        const auto index = parent.indexOf (child);
+        parent.removeChild (index, nullptr);
+        parent.addChild (tidied, index, nullptr);
+        child = tidied;
     }
 
     if (std::isnan ((double) child.getProperty ("value")))

@@ -24,5 +24,5 @@ namespace SavedStateLimits
 bool holdsParsableText (const void* data, int sizeInBytes);
 
 /** Readies a child of a restored state tree so that what is restored is also what the next save
-    writes. */
+    writes; it may put a new child in its place. */
 void tidyRestoredChild (juce::ValueTree child);

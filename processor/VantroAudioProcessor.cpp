@@ -525,8 +525,8 @@ void VantroAudioProcessor::setStateInformation (const void* data, int sizeInByte
     {
         auto state = juce::ValueTree::fromXml (*xml);
 
-        for (auto child : state)
-            tidyRestoredChild (child);
+        for (int index = 0; index < state.getNumChildren(); ++index)
+            tidyRestoredChild (state.getChild (index));
 
         apvts.replaceState (state);
     }

@@ -88,6 +88,17 @@ namespace SavedBlocks
         return document ("<PARAM id=\"time\" value=\"300" + juce::String::repeatedString ("&lt;", count) + "\"/>");
     }
 
+    /** "time" carrying `count` more attributes: one name given again and again, or each name new. */
+    inline juce::String manyAttributes (int count, bool repeated)
+    {
+        juce::MemoryOutputStream attributes;
+
+        for (int i = 0; i < count; ++i)
+            attributes << (repeated ? juce::String (" a") : " a" + juce::String::toHexString (i)) << "=\"\"";
+
+        return document ("<PARAM id=\"time\" value=\"300\"" + attributes.toUTF8() + "/>");
+    }
+
     /** Start tags of empty elements that fill the text to about `textBytes` inside a chain nested
         to `depth`: the most elements at the greatest depth both limits allow. */
     inline juce::String deepAndWide (int depth, int textBytes)
@@ -122,6 +133,8 @@ namespace SavedBlocks
         const auto childrenThatFit = (int) ((maxTextBytes - manyChildren (0).getNumBytesAsUTF8()) / childBytes);
         const auto attributeThatFits = maxTextBytes - (int) hugeAttribute (0).getNumBytesAsUTF8();
         const auto referencesThatFit = (maxTextBytes - (int) manyReferences (0).getNumBytesAsUTF8()) / 4;
+        const auto repeatedAttributesThatFit = (maxTextBytes - (int) manyAttributes (0, true).getNumBytesAsUTF8()) / 5;
+        const auto distinctAttributesThatFit = (maxTextBytes - (int) manyAttributes (0, false).getNumBytesAsUTF8()) / 8; // names of up to 3 hex digits
 
         return {
             { "depthAtLimit", [] { return makeBlock (nestedDocument (maxNestingDepth)); }, true },
@@ -144,6 +157,8 @@ namespace SavedBlocks
             { "attribute5MB", [] { return makeBlock (hugeAttribute (5 << 20)); }, false },
             { "referencesFillingLimit", [=] { return makeBlock (manyReferences (referencesThatFit)); }, true },
             { "references1M", [] { return makeBlock (manyReferences (1000000)); }, false },
+            { "repeatedAttributesFillingLimit", [=] { return makeBlock (manyAttributes (repeatedAttributesThatFit, true)); }, true },
+            { "distinctAttributesFillingLimit", [=] { return makeBlock (manyAttributes (distinctAttributesThatFit, false)); }, true },
             { "deepAndWideAtLimits", [] { return makeBlock (deepAndWide (maxNestingDepth, maxTextBytes)); }, true },
             { "openCommentsInStartTag", [] { return makeBlock (openCommentsInStartTag (maxTextBytes / 8)); }, false },
             // JUCE reads only the bytes there are, or only those the field claims.
