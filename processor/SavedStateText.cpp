@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <unordered_set>
 
 namespace
 {
@@ -420,14 +421,21 @@ bool holdsParsableText (const void* data, int sizeInBytes)
 // other text that is not a number.
 void tidyRestoredChild (juce::ValueTree child)
 {
-    juce::NamedValueSet firstOfEach;
+    // Names are pooled, so each is known by its text's address: a search that costs no more for a
+    // child with thousands of attributes than for one with two.
+    std::unordered_set<const void*> names;
 
     for (int i = 0; i < child.getNumProperties(); ++i)
-        if (const auto name = child.getPropertyName (i); ! firstOfEach.contains (name))
-            firstOfEach.set (name, child.getProperty (name));
+        names.insert (child.getPropertyName (i).getCharPointer().getAddress());
 
-    if (firstOfEach.size() < child.getNumProperties())
+    if (names.size() < (size_t) child.getNumProperties())
     {
+        juce::NamedValueSet firstOfEach;
+
+        for (int i = 0; i < child.getNumProperties(); ++i)
+            if (const auto name = child.getPropertyName (i); ! firstOfEach.contains (name))
+                firstOfEach.set (name, child.getProperty (name));
+
         // A new child takes its place: removing the repeats one at a time costs JUCE time in the
         // square of their number.
         juce::ValueTree tidied (child.getType());

@@ -88,13 +88,13 @@ namespace SavedBlocks
         return document ("<PARAM id=\"time\" value=\"300" + juce::String::repeatedString ("&lt;", count) + "\"/>");
     }
 
-    /** "time" carrying `count` more attributes: one name given again and again, or each name new. */
-    inline juce::String manyAttributes (int count, bool repeated)
+    /** "time" carrying `count` more attributes, whose names go round `distinctNames` names. */
+    inline juce::String manyAttributes (int count, int distinctNames)
     {
         juce::MemoryOutputStream attributes;
 
         for (int i = 0; i < count; ++i)
-            attributes << (repeated ? juce::String (" a") : " a" + juce::String::toHexString (i)) << "=\"\"";
+            attributes << " a" << juce::String::toHexString (i % distinctNames) << "=\"\"";
 
         return document ("<PARAM id=\"time\" value=\"300\"" + attributes.toUTF8() + "/>");
     }
@@ -133,8 +133,7 @@ namespace SavedBlocks
         const auto childrenThatFit = (int) ((maxTextBytes - manyChildren (0).getNumBytesAsUTF8()) / childBytes);
         const auto attributeThatFits = maxTextBytes - (int) hugeAttribute (0).getNumBytesAsUTF8();
         const auto referencesThatFit = (maxTextBytes - (int) manyReferences (0).getNumBytesAsUTF8()) / 4;
-        const auto repeatedAttributesThatFit = (maxTextBytes - (int) manyAttributes (0, true).getNumBytesAsUTF8()) / 5;
-        const auto distinctAttributesThatFit = (maxTextBytes - (int) manyAttributes (0, false).getNumBytesAsUTF8()) / 8; // names of up to 3 hex digits
+        const auto attributesThatFit = (maxTextBytes - (int) manyAttributes (0, 1).getNumBytesAsUTF8()) / 8; // names of up to 3 hex digits
 
         return {
             { "depthAtLimit", [] { return makeBlock (nestedDocument (maxNestingDepth)); }, true },
@@ -157,8 +156,9 @@ namespace SavedBlocks
             { "attribute5MB", [] { return makeBlock (hugeAttribute (5 << 20)); }, false },
             { "referencesFillingLimit", [=] { return makeBlock (manyReferences (referencesThatFit)); }, true },
             { "references1M", [] { return makeBlock (manyReferences (1000000)); }, false },
-            { "repeatedAttributesFillingLimit", [=] { return makeBlock (manyAttributes (repeatedAttributesThatFit, true)); }, true },
-            { "distinctAttributesFillingLimit", [=] { return makeBlock (manyAttributes (distinctAttributesThatFit, false)); }, true },
+            { "repeatedAttributeFillingLimit", [=] { return makeBlock (manyAttributes (attributesThatFit, 1)); }, true },
+            { "distinctAttributesFillingLimit", [=] { return makeBlock (manyAttributes (attributesThatFit, attributesThatFit)); }, true },
+            { "distinctAttributesAndOneRepeatFillingLimit", [=] { return makeBlock (manyAttributes (attributesThatFit, attributesThatFit - 1)); }, true },
             { "deepAndWideAtLimits", [] { return makeBlock (deepAndWide (maxNestingDepth, maxTextBytes)); }, true },
             { "openCommentsInStartTag", [] { return makeBlock (openCommentsInStartTag (maxTextBytes / 8)); }, false },
             // JUCE reads only the bytes there are, or only those the field claims.

@@ -265,6 +265,11 @@ TEST (SavedState, CraftedBlocksAtAndPastTheLimits)
         if (crafted.taken)
         {
             EXPECT_EQ (raw (processor, "time"), 300.0f);
+
+            // Saved again, it may have grown past the limits; it still loads to the same values.
+            VantroAudioProcessor reloaded;
+            restore (reloaded, save (processor));
+            EXPECT_EQ (Values::of (reloaded), Values::of (processor));
         }
         else
         {
