@@ -1,13 +1,20 @@
 // Writes the fuzzer's seed corpus into the folder given: blocks saved by the processor in several
-// settings, and well-formed documents that a restore must also survive (another root, duplicate,
-// unknown or value-less parameters, values out of range or not numbers).
+// settings, well-formed documents that a restore must also survive (another root, duplicate,
+// unknown or value-less parameters, values out of range or not numbers), and the small ones among
+// the state tests' crafted blocks.
 
+#include "SavedBlocks.h"
 #include "processor/VantroAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
+    // Crafted blocks up to this size join the seeds (those at the nesting limit, not those at the
+    // size limit): a corpus of 16 KB inputs would slow the fuzzer several times over, and it grows
+    // its own inputs up to the size limit.
+    constexpr size_t maxCraftedSeedBytes = 4096;
+
     void writeSeed (const juce::File& folder, const juce::String& name, const juce::MemoryBlock& block)
     {
         folder.getChildFile (name).replaceWithData (block.getData(), block.getSize());
@@ -69,5 +76,10 @@ int main (int argc, char** argv)
     writeSeed (folder, "without-values", documentBlock ("VANTRO_STATE", { { "media", nullptr }, { "skip", "" }, { "time", nullptr }, { "timeMode", "" } }));
     writeSeed (folder, "out-of-range", documentBlock ("VANTRO_STATE", { { "media", "7" }, { "skip", "0.7" }, { "time", "5000" }, { "timeMode", "-3" } }));
     writeSeed (folder, "not-numbers", documentBlock ("VANTRO_STATE", { { "media", "nan" }, { "skip", "inf" }, { "time", "-inf" }, { "timeMode", "two" } }));
+
+    for (const auto& crafted : SavedBlocks::craftedCases())
+        if (const auto block = crafted.make(); block.getSize() <= maxCraftedSeedBytes)
+            writeSeed (folder, crafted.name, block);
+
     return 0;
 }
