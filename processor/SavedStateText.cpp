@@ -424,24 +424,20 @@ void tidyRestoredChild (juce::ValueTree child)
     // Names are pooled, so each is known by its text's address: a search that costs no more for a
     // child with thousands of attributes than for one with two.
     std::unordered_set<const void*> names;
+    juce::Array<juce::Identifier> firstOfEach;
 
     for (int i = 0; i < child.getNumProperties(); ++i)
-        names.insert (child.getPropertyName (i).getCharPointer().getAddress());
+        if (const auto name = child.getPropertyName (i); names.insert (name.getCharPointer().getAddress()).second)
+            firstOfEach.add (name);
 
-    if (names.size() < (size_t) child.getNumProperties())
+    if (firstOfEach.size() < child.getNumProperties())
     {
-        juce::NamedValueSet firstOfEach;
-
-        for (int i = 0; i < child.getNumProperties(); ++i)
-            if (const auto name = child.getPropertyName (i); ! firstOfEach.contains (name))
-                firstOfEach.set (name, child.getProperty (name));
-
         // A new child takes its place: removing the repeats one at a time costs JUCE time in the
         // square of their number.
         juce::ValueTree tidied (child.getType());
 
-        for (const auto& property : firstOfEach)
-            tidied.setProperty (property.name, property.value, nullptr);
+        for (const auto& name : firstOfEach)
+            tidied.setProperty (name, child.getProperty (name), nullptr);
 
         for (const auto& grandchild : child)
             tidied.appendChild (grandchild.createCopy(), nullptr);

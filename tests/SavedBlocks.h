@@ -133,7 +133,8 @@ namespace SavedBlocks
         const auto childrenThatFit = (int) ((maxTextBytes - manyChildren (0).getNumBytesAsUTF8()) / childBytes);
         const auto attributeThatFits = maxTextBytes - (int) hugeAttribute (0).getNumBytesAsUTF8();
         const auto referencesThatFit = (maxTextBytes - (int) manyReferences (0).getNumBytesAsUTF8()) / 4;
-        const auto attributesThatFit = (maxTextBytes - (int) manyAttributes (0, 1).getNumBytesAsUTF8()) / 8; // names of up to 3 hex digits
+        const auto repeatedAttributesThatFit = (maxTextBytes - (int) manyAttributes (0, 1).getNumBytesAsUTF8()) / 6;
+        const auto distinctAttributesThatFit = (maxTextBytes - (int) manyAttributes (0, 1).getNumBytesAsUTF8()) / 8; // names of up to 3 hex digits
 
         return {
             { "depthAtLimit", [] { return makeBlock (nestedDocument (maxNestingDepth)); }, true },
@@ -156,9 +157,9 @@ namespace SavedBlocks
             { "attribute5MB", [] { return makeBlock (hugeAttribute (5 << 20)); }, false },
             { "referencesFillingLimit", [=] { return makeBlock (manyReferences (referencesThatFit)); }, true },
             { "references1M", [] { return makeBlock (manyReferences (1000000)); }, false },
-            { "repeatedAttributeFillingLimit", [=] { return makeBlock (manyAttributes (attributesThatFit, 1)); }, true },
-            { "distinctAttributesFillingLimit", [=] { return makeBlock (manyAttributes (attributesThatFit, attributesThatFit)); }, true },
-            { "distinctAttributesAndOneRepeatFillingLimit", [=] { return makeBlock (manyAttributes (attributesThatFit, attributesThatFit - 1)); }, true },
+            { "repeatedAttributeFillingLimit", [=] { return makeBlock (manyAttributes (repeatedAttributesThatFit, 1)); }, true },
+            { "distinctAttributesFillingLimit", [=] { return makeBlock (manyAttributes (distinctAttributesThatFit, distinctAttributesThatFit)); }, true },
+            { "distinctAttributesAndOneRepeatFillingLimit", [=] { return makeBlock (manyAttributes (distinctAttributesThatFit, distinctAttributesThatFit - 1)); }, true },
             { "deepAndWideAtLimits", [] { return makeBlock (deepAndWide (maxNestingDepth, maxTextBytes)); }, true },
             { "openCommentsInStartTag", [] { return makeBlock (openCommentsInStartTag (maxTextBytes / 8)); }, false },
             // JUCE reads only the bytes there are, or only those the field claims.
