@@ -6,7 +6,7 @@
 //   value, which a restore sets to its default).
 // Crashes and sanitizer reports end the run on their own.
 
-#include "processor/VantroAudioProcessor.h"
+#include "RawParameters.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,10 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace
 {
-    const char* const parameterIds[] = { "media", "timeMode", "time", "skip" };
+    const char* const parameterIds[] = { ParameterIDs::media, ParameterIDs::timeMode, ParameterIDs::time, ParameterIDs::skip };
 
     using Values = std::array<float, std::size (parameterIds)>;
 
@@ -37,7 +38,7 @@ namespace
         Values values {};
 
         for (size_t i = 0; i < values.size(); ++i)
-            values[i] = processor.apvts.getRawParameterValue (parameterIds[i])->load();
+            values[i] = rawParameter (processor, parameterIds[i]);
 
         return values;
     }
@@ -48,13 +49,10 @@ namespace
     // apart from a reset.
     void setStartingValues (VantroAudioProcessor& processor)
     {
-        const std::pair<const char*, float> startingValues[] = { { "media", 1.0f }, { "timeMode", 2.0f }, { "time", 777.0f }, { "skip", 1.0f } };
+        const std::pair<const char*, float> startingValues[] = { { ParameterIDs::media, 1.0f }, { ParameterIDs::timeMode, 2.0f }, { ParameterIDs::time, 777.0f }, { ParameterIDs::skip, 1.0f } };
 
         for (const auto& [id, rawValue] : startingValues)
-        {
-            auto* parameter = processor.apvts.getParameter (id);
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (rawValue));
-        }
+            setRawParameter (processor, id, rawValue);
     }
 
     bool isOneOf (float value, std::initializer_list<float> allowed)
@@ -74,6 +72,58 @@ namespace
 
         return named != nullptr && named->hasAttribute ("value");
     }
+    // Brings a processor to the state that the block holds, and proves it got there: the same
+    // values and, saved again, the same block. Why nothing else of an input can leak into the next:
+    // - the parameters: every one is named in the block with its value, so a restore sets each
+    //   (they step by 1, so two different values are never close enough for JUCE to skip one);
+    // - the state tree: the restore installs a new tree made from the block, so no child or
+    //   attribute that an input added or left survives;
+    // - JUCE's bookkeeping for each parameter: whether it changed since last written into the tree
+    //   (the save that checks the reset writes and clears it), and whether it ever changed (every
+    //   parameter of both processors is set once before the first input);
+    // - the skip engine and lastRandomMs: only prepareToPlay and processBlock touch them, and the
+    //   fuzzer calls neither (lastRandomMs is checked all the same);
+    // - beyond the processor, JUCE keeps only its pool of names, which holds text, not values.
+    void resetTo (VantroAudioProcessor& processor, const juce::MemoryBlock& block, const Values& values)
+    {
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        require (saved == block && sameBits (rawValues (processor), values), "a reset restores the starting state");
+        require (processor.lastRandomMs.load() == 0, "the state functions leave lastRandomMs alone");
+    }
+
+    // One processor takes the inputs and another reloads what the first saves; both live for the
+    // whole run, since building one costs far more than a restore.
+    struct Processors
+    {
+        VantroAudioProcessor fuzzed, reloaded;
+        juce::MemoryBlock startingBlock, defaultBlock;
+        Values startingValues {}, defaultValues {};
+
+        Processors()
+        {
+            // Until "time" is first set it sits a hair off 125 ms (JUCE doesn't snap a default),
+            // where no restore can bring it back: the processor that reloads starts from the
+            // defaults, each set once.
+            for (const auto* id : parameterIds)
+            {
+                auto* parameter = reloaded.apvts.getParameter (id);
+                parameter->setValueNotifyingHost (parameter->getDefaultValue());
+            }
+
+            reloaded.getStateInformation (defaultBlock);
+            defaultValues = rawValues (reloaded);
+            resetTo (reloaded, defaultBlock, defaultValues);
+
+            setStartingValues (fuzzed);
+            fuzzed.getStateInformation (startingBlock);
+            startingValues = rawValues (fuzzed);
+            resetTo (fuzzed, startingBlock, startingValues); // from here on, every input meets the same tree
+        }
+    };
+
+    Processors* processors = nullptr;
 } // namespace
 
 // The entry points that libFuzzer calls.
@@ -85,19 +135,18 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     // Parameters and the value-tree state need JUCE's message manager; it lives for the whole run.
     static const auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
     juce::ignoreUnused (juceInitialiser);
+
+    static Processors shared;
+    processors = &shared;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    if (size > 1 << 20)
+    if (size > (size_t) std::numeric_limits<int>::max())
         return 0;
 
-    VantroAudioProcessor processor;
-    setStartingValues (processor);
-    juce::MemoryBlock savedBefore;
-    processor.getStateInformation (savedBefore);
-    const auto valuesBefore = rawValues (processor);
+    auto& [processor, reloaded, startingBlock, defaultBlock, startingValues, defaultValues] = *processors;
     const auto stateBefore = processor.apvts.state;
 
     processor.setStateInformation (data, (int) size);
@@ -106,11 +155,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     processor.getStateInformation (savedAfter);
     const auto values = rawValues (processor);
 
-    // A block that is taken replaces the state tree: the tree is then another object.
+    // A block that is taken replaces the state tree: the tree is then another object. A refused
+    // one leaves the processor in its starting state, ready for the next input.
     if (processor.apvts.state == stateBefore)
     {
-        require (sameBits (values, valuesBefore), "a refused block changed a parameter");
-        require (savedAfter == savedBefore, "a refused block changed the saved state");
+        require (sameBits (values, startingValues), "a refused block changed a parameter");
+        require (savedAfter == startingBlock, "a refused block changed the saved state");
         return 0;
     }
 
@@ -120,10 +170,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     require (isOneOf (values[3], { 0.0f, 1.0f }), "skip is 0 or 1");
 
     const auto savedText = juce::String::fromUTF8 (static_cast<const char*> (savedAfter.getData()) + 8, (int) savedAfter.getSize() - 9);
-    VantroAudioProcessor reloaded;
-    const auto freshState = reloaded.apvts.state;
+    const auto defaultState = reloaded.apvts.state;
     reloaded.setStateInformation (savedAfter.getData(), (int) savedAfter.getSize());
-    require (reloaded.apvts.state != freshState, "the saved block is taken again", savedText);
+    require (reloaded.apvts.state != defaultState, "the saved block is taken again", savedText);
 
     const auto savedState = juce::AudioProcessor::getXmlFromBinary (savedAfter.getData(), (int) savedAfter.getSize());
     const auto reloadedValues = rawValues (reloaded);
@@ -134,5 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                      "the saved block reloads to the same values",
                      juce::String (parameterIds[i]) + ": " + juce::String (values[i]) + " restored, " + juce::String (reloadedValues[i]) + " reloaded from\n" + savedText);
 
+    resetTo (reloaded, defaultBlock, defaultValues);
+    resetTo (processor, startingBlock, startingValues);
     return 0;
 }

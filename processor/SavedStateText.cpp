@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <unordered_set>
 
 namespace
 {
@@ -47,6 +48,300 @@ namespace
 
         return 0;
     }
+
+    // Follows the elements of a saved text the way JUCE's XML parser reads them, without building
+    // anything, to find how deeply the parser would recurse: one level for each element that is
+    // open. The parser has no limit of its own, and each level costs it stack in several recursive
+    // functions (parsing, building the tree, copying and freeing it). Wherever the parser would
+    // record an error the text is refused at once, since it yields no element anyway; so the scan
+    // never has to follow the parser past a place where the two could part. Every step moves
+    // forward, so the scan is linear in the text's length. The text is valid UTF-8 by now.
+    class NestingScan
+    {
+    public:
+        NestingScan (const std::uint8_t* textToScan, int textLength)
+            : text (textToScan), end (textLength) {}
+
+        bool staysWithinLimit()
+        {
+            if (end == 0 || ! readProlog())
+                return false;
+
+            auto tag = readStartTag(); // the root
+            int depth = 0;
+
+            for (;;)
+            {
+                if (tag == StartTag::malformed)
+                    return false;
+
+                if (tag == StartTag::opened && ++depth > SavedStateLimits::maxNestingDepth)
+                    return false;
+
+                // In the innermost open element: end tags close elements until a child starts.
+                for (;;)
+                {
+                    if (depth == 0)
+                        return true; // the root is complete; the parser reads no further
+
+                    const auto next = readContent();
+
+                    if (next == Content::malformed)
+                        return false;
+
+                    if (next == Content::allClosed)
+                        return true;
+
+                    if (next == Content::childStart)
+                        break;
+
+                    --depth;
+                }
+
+                tag = readStartTag();
+            }
+        }
+
+    private:
+        enum class StartTag
+        {
+            opened, // its content follows
+            complete, // empty, or ended without content as the parser allows ("<a b=c")
+            malformed
+        };
+
+        enum class Content
+        {
+            childStart,
+            endTag,
+            allClosed, // an end tag without '>': the parser closes every open element on it
+            malformed
+        };
+
+        const std::uint8_t* text;
+        const int end;
+        int position = 0;
+        bool outOfData = false; // as in the parser: once set, it stays
+
+        std::uint8_t at (int index) const { return index < end ? text[index] : 0; }
+
+        juce::juce_wchar codePointAt (int index, int& length) const
+        {
+            const auto lead = at (index);
+            length = lead < 0x80 ? 1 : lead < 0xe0 ? 2
+                                   : lead < 0xf0   ? 3
+                                                   : 4;
+            juce::juce_wchar codePoint = lead < 0x80 ? lead : lead & (0x3f >> (length - 1));
+
+            for (int k = 1; k < length; ++k)
+                codePoint = (codePoint << 6) | (at (index + k) & 0x3f);
+
+            return codePoint;
+        }
+
+        static bool isNameCharacter (juce::juce_wchar c)
+        {
+            return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
+        }
+
+        bool startsWith (int index, const char* word) const
+        {
+            for (; *word != 0; ++word, ++index)
+                if (at (index) != (std::uint8_t) *word)
+                    return false;
+
+            return true;
+        }
+
+        int find (const char* word, int from) const
+        {
+            for (int i = from; i < end; ++i)
+                if (startsWith (i, word))
+                    return i;
+
+            return -1;
+        }
+
+        int endOfName (int index) const
+        {
+            for (int length = 1; index < end && isNameCharacter (codePointAt (index, length));)
+                index += length;
+
+            return index;
+        }
+
+        // Whitespace, comments and processing instructions, which the parser skips alike. One left
+        // open makes the parser read on as if the text had ended, and a string of them inside a
+        // start tag makes it search to the end once for each: such a text is refused.
+        bool skipWhitespace()
+        {
+            for (;;)
+            {
+                for (int length = 1; position < end && juce::CharacterFunctions::isWhitespace (codePointAt (position, length));)
+                    position += length;
+
+                if (position >= end)
+                {
+                    outOfData = true;
+                    return true;
+                }
+
+                const bool comment = startsWith (position, "<!--");
+
+                if (! comment && ! startsWith (position, "<?"))
+                    return true;
+
+                const auto close = find (comment ? "-->" : "?>", position + (comment ? 4 : 2));
+
+                if (close < 0)
+                    return false;
+
+                position = close + (comment ? 3 : 2);
+            }
+        }
+
+        // A document type after the declaration (skipped as a processing instruction): the parser skips
+        // it by counting its brackets.
+        bool readProlog()
+        {
+            if (! skipWhitespace())
+                return false;
+
+            if (startsWith (position, "<!DOCTYPE"))
+            {
+                position += 9;
+
+                for (int open = 1; open > 0; ++position)
+                {
+                    if (position >= end)
+                        return false;
+
+                    open += at (position) == '<' ? 1 : at (position) == '>' ? -1
+                                                                            : 0;
+                }
+            }
+
+            return true;
+        }
+
+        // From a '<' that starts an element to the end of its start tag.
+        StartTag readStartTag()
+        {
+            if (! skipWhitespace() || outOfData || at (position) != '<')
+                return StartTag::malformed;
+
+            ++position;
+
+            if (endOfName (position) == position && (! skipWhitespace() || endOfName (position) == position))
+                return StartTag::malformed;
+
+            position = endOfName (position);
+
+            for (;;)
+            {
+                if (! skipWhitespace())
+                    return StartTag::malformed;
+
+                if (startsWith (position, "/>"))
+                {
+                    position += 2;
+                    return StartTag::complete;
+                }
+
+                if (at (position) == '>')
+                {
+                    ++position;
+                    return StartTag::opened;
+                }
+
+                int length = 1;
+
+                if (position >= end || ! isNameCharacter (codePointAt (position, length)))
+                    return outOfData ? StartTag::complete : StartTag::malformed;
+
+                // An attribute: name, '=', then a quoted value; without the quotes the parser
+                // ends the element there and reads on in its parent.
+                position = endOfName (position);
+
+                if (! skipWhitespace() || at (position) != '=')
+                    return StartTag::malformed;
+
+                ++position;
+
+                if (! skipWhitespace())
+                    return StartTag::malformed;
+
+                const auto quote = at (position);
+
+                if (quote != '"' && quote != '\'')
+                    return StartTag::complete;
+
+                const auto close = find (quote == '"' ? "\"" : "'", position + 1);
+
+                if (close < 0)
+                    return StartTag::malformed;
+
+                position = close + 1;
+            }
+        }
+
+        // An open element's content, up to the start of its next child or its end tag: text and
+        // CDATA sections, whose references hold no '<'.
+        Content readContent()
+        {
+            for (;;)
+            {
+                if (! skipWhitespace() || outOfData)
+                    return Content::malformed;
+
+                if (startsWith (position, "</"))
+                {
+                    const auto close = find (">", position);
+
+                    if (close < 0)
+                        return Content::allClosed;
+
+                    position = close + 1;
+                    return Content::endTag;
+                }
+
+                if (startsWith (position, "<![CDATA["))
+                {
+                    const auto close = find ("]]>", position + 9);
+
+                    if (close < 0)
+                        return Content::malformed;
+
+                    position = close + 3;
+                    continue;
+                }
+
+                if (at (position) == '<')
+                    return Content::childStart;
+
+                // Text runs to the next '<' outside a comment.
+                for (;;)
+                {
+                    const auto next = find ("<", position);
+
+                    if (next < 0)
+                        return Content::malformed;
+
+                    position = next;
+
+                    if (! startsWith (position, "<!--"))
+                        break;
+
+                    const auto close = find ("-->", position + 4);
+
+                    if (close < 0)
+                        return Content::malformed;
+
+                    position = close + 3;
+                }
+            }
+        }
+    };
 } // namespace
 
 // Whether a saved block's text, as JUCE's binary XML reader takes it (the L bytes after the
@@ -55,7 +350,8 @@ namespace
 // character reference without its ';', and loops forever on a processing instruction ("<?")
 // followed by text inside an element. None of these occurs in a block this processor saved, so
 // the text must be valid UTF-8, every '&' must start a reference that XML allows, and "<?" may
-// only open the text, where the XML declaration stands.
+// only open the text, where the XML declaration stands. The text must also be within the size and
+// nesting limits (see the header), which no block this processor saved comes near.
 bool holdsParsableText (const void* data, int sizeInBytes)
 {
     if (sizeInBytes <= 8)
@@ -63,9 +359,14 @@ bool holdsParsableText (const void* data, int sizeInBytes)
 
     const auto* text = static_cast<const std::uint8_t*> (data) + 8;
     const auto textLength = std::min ((int) juce::ByteOrder::littleEndianInt (text - 4), sizeInBytes - 8);
+    int i = 0;
 
-    for (int i = 0; i < textLength && text[i] != 0;)
+    while (i < textLength && text[i] != 0)
     {
+        // Stops reading at the limit, so a block of any size costs no more than one at the limit.
+        if (i >= SavedStateLimits::maxTextBytes)
+            return false;
+
         if (text[i] == '&')
         {
             const auto length = referenceLength (text, i, textLength);
@@ -110,7 +411,7 @@ bool holdsParsableText (const void* data, int sizeInBytes)
             return false;
     }
 
-    return true;
+    return i <= SavedStateLimits::maxTextBytes && NestingScan (text, i).staysWithinLimit();
 }
 
 // Readies a child of a restored state for the value-tree state, so that what is restored is also
@@ -120,18 +421,32 @@ bool holdsParsableText (const void* data, int sizeInBytes)
 // other text that is not a number.
 void tidyRestoredChild (juce::ValueTree child)
 {
-    juce::NamedValueSet firstOfEach;
+    // Names are pooled, so each is known by its text's address: a search that costs no more for a
+    // child with thousands of attributes than for one with two.
+    std::unordered_set<const void*> names;
+    juce::Array<juce::Identifier> firstOfEach;
 
     for (int i = 0; i < child.getNumProperties(); ++i)
-        if (const auto name = child.getPropertyName (i); ! firstOfEach.contains (name))
-            firstOfEach.set (name, child.getProperty (name));
+        if (const auto name = child.getPropertyName (i); names.insert (name.getCharPointer().getAddress()).second)
+            firstOfEach.add (name);
 
     if (firstOfEach.size() < child.getNumProperties())
     {
-        child.removeAllProperties (nullptr);
+        // A new child takes its place: removing the repeats one at a time costs JUCE time in the
+        // square of their number.
+        juce::ValueTree tidied (child.getType());
 
-        for (const auto& property : firstOfEach)
-            child.setProperty (property.name, property.value, nullptr);
+        for (const auto& name : firstOfEach)
+            tidied.setProperty (name, child.getProperty (name), nullptr);
+
+        for (const auto& grandchild : child)
+            tidied.appendChild (grandchild.createCopy(), nullptr);
+
+        auto parent = child.getParent();
+        const auto index = parent.indexOf (child);
+        parent.removeChild (index, nullptr);
+        parent.addChild (tidied, index, nullptr);
+        child = tidied;
     }
 
     if (std::isnan ((double) child.getProperty ("value")))

@@ -15,6 +15,8 @@ namespace
 
     constexpr double historySeconds = 2.1;
 
+    constexpr const char* stateType = "VANTRO_STATE";
+
     // Beyond these the engine's arithmetic breaks down: at a higher rate the 8 ms fade's step is too
     // small for a float to move the gain, at a lower one the Tape curves divide by zero.
     constexpr double lowestUsableSampleRate = 1.0;
@@ -219,7 +221,7 @@ VantroAudioProcessor::VantroAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , apvts (*this, nullptr, "VANTRO_STATE", createParameterLayout())
+    , apvts (*this, nullptr, stateType, createParameterLayout())
     , mediaValue (*apvts.getRawParameterValue (ParameterIDs::media))
     , timeModeValue (*apvts.getRawParameterValue (ParameterIDs::timeMode))
     , timeValue (*apvts.getRawParameterValue (ParameterIDs::time))
@@ -589,6 +591,24 @@ void VantroAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     const auto state = apvts.copyState();
     const std::unique_ptr<juce::XmlElement> xml (state.createXml());
     copyXmlToBinary (*xml, destData);
+
+    // A restored block near the limits on a saved text can save larger than it came (values
+    // written anew, parameters it lacked added, characters escaped), and would then be refused
+    // when loaded: only the parameters are saved instead.
+    if (! holdsParsableText (destData.getData(), (int) destData.getSize()))
+    {
+        juce::ValueTree parametersOnly (stateType);
+
+        for (auto* parameter : getParameters())
+        {
+            const auto& id = dynamic_cast<juce::AudioProcessorParameterWithID&> (*parameter).paramID;
+            parametersOnly.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", (double) apvts.getRawParameterValue (id)->load() } }), nullptr);
+        }
+
+        const std::unique_ptr<juce::XmlElement> parametersXml (parametersOnly.createXml());
+        destData.reset();
+        copyXmlToBinary (*parametersXml, destData);
+    }
 }
 
 void VantroAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -602,8 +622,8 @@ void VantroAudioProcessor::setStateInformation (const void* data, int sizeInByte
     {
         auto state = juce::ValueTree::fromXml (*xml);
 
-        for (auto child : state)
-            tidyRestoredChild (child);
+        for (int index = 0; index < state.getNumChildren(); ++index)
+            tidyRestoredChild (state.getChild (index));
 
         apvts.replaceState (state);
     }

@@ -3,8 +3,10 @@
 # in its own folder and runs it from the seed corpus that the build writes, for a bounded time:
 # VANTRO_FUZZ_SECONDS, 60 by default (CI). A longer run, e.g. overnight on all cores:
 #     VANTRO_FUZZ_SEED=0 VANTRO_FUZZ_SECONDS=28800 scripts/fuzz.sh -jobs=8 -workers=8
-# Extra arguments go to libFuzzer. An input that breaks a property, crashes or takes over 10 s is
-# saved in the build folder (crash-*, timeout-*); replay it with build-fuzz/VantroStateFuzzer <file>.
+# Inputs may grow a little past a text at the size limit on saved texts (16 KB,
+# processor/SavedStateText.h). Extra arguments go to libFuzzer. An input
+# that breaks a property, crashes or takes over 10 s is saved in the build folder (crash-*,
+# timeout-*); replay it with build-fuzz/VantroStateFuzzer <file>.
 set -euo pipefail
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${VANTRO_FUZZ_BUILD_DIR:-$repo_root/build-fuzz}
@@ -22,5 +24,5 @@ cmake --build "$build_dir" --parallel "$jobs" --target VantroStateFuzzer VantroS
 mkdir -p "$build_dir/corpus"
 cd "$build_dir"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ./VantroStateFuzzer -seed="$seed" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
+    ./VantroStateFuzzer -seed="$seed" -max_total_time="$seconds" -max_len=16448 -timeout=10 -print_final_stats=1 \
     -dict="$repo_root/fuzz/state.dict" "$@" corpus seeds

@@ -1,22 +1,12 @@
-#include "processor/VantroAudioProcessor.h"
+#include "RawParameters.h"
+#include "SavedBlocks.h"
 
 #include <gtest/gtest.h>
 
+using namespace SavedBlocks;
+
 namespace
 {
-    constexpr const char* declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
-
-    float raw (VantroAudioProcessor& processor, const char* id)
-    {
-        return processor.apvts.getRawParameterValue (id)->load();
-    }
-
-    void setRaw (VantroAudioProcessor& processor, const char* id, float value)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
     juce::MemoryBlock save (VantroAudioProcessor& processor)
     {
         juce::MemoryBlock block;
@@ -34,39 +24,13 @@ namespace
         return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
     }
 
-    /** A block in JUCE's binary XML form; the length field and trailing zero can be made wrong on purpose. */
-    juce::MemoryBlock makeBlock (const juce::String& text, std::optional<juce::uint32> lengthField = {}, bool trailingZero = true)
-    {
-        const auto utf8 = text.toRawUTF8();
-        const auto length = (juce::uint32) std::strlen (utf8);
-        juce::MemoryOutputStream out;
-        out.write ("VC2!", 4);
-        out.writeInt ((int) lengthField.value_or (length));
-        out.write (utf8, length);
-
-        if (trailingZero)
-            out.writeByte (0);
-
-        return out.getMemoryBlock();
-    }
-
-    juce::String document (const juce::String& body, const juce::String& root = "VANTRO_STATE")
-    {
-        return declaration + ("<" + root + ">" + body + "</" + root + ">");
-    }
-
-    juce::String param (const juce::String& id, const juce::String& value)
-    {
-        return "<PARAM id=\"" + id + "\" value=\"" + value + "\"/>";
-    }
-
     const auto workedExample = document (param ("media", "2.0") + param ("skip", "0.0") + param ("time", "250.0") + param ("timeMode", "2.0"));
 
     struct Values
     {
         float media, timeMode, time, skip;
 
-        static Values of (VantroAudioProcessor& p) { return { raw (p, "media"), raw (p, "timeMode"), raw (p, "time"), raw (p, "skip") }; }
+        static Values of (VantroAudioProcessor& p) { return { rawParameter (p, ParameterIDs::media), rawParameter (p, ParameterIDs::timeMode), rawParameter (p, ParameterIDs::time), rawParameter (p, ParameterIDs::skip) }; }
 
         auto tied() const { return std::tie (media, timeMode, time, skip); }
         bool operator== (const Values& other) const { return tied() == other.tied(); }
@@ -120,9 +84,9 @@ TEST (SavedState, FreshSaveIsBinaryXmlWithChildrenInIdOrder)
 TEST (SavedState, WorkedExampleSavesAndRestoresToTheByte)
 {
     VantroAudioProcessor source;
-    setRaw (source, "media", 2.0f);
-    setRaw (source, "time", 250.0f);
-    setRaw (source, "timeMode", 2.0f);
+    setRawParameter (source, ParameterIDs::media, 2.0f);
+    setRawParameter (source, ParameterIDs::time, 250.0f);
+    setRawParameter (source, ParameterIDs::timeMode, 2.0f);
 
     const auto saved = save (source);
     EXPECT_EQ (saved.getSize(), 204u);
@@ -167,9 +131,9 @@ TEST (SavedState, RefusedBlocksChangeNothing)
     for (const auto& c : cases)
     {
         VantroAudioProcessor processor;
-        setRaw (processor, "media", 1.0f);
-        setRaw (processor, "time", 700.0f);
-        setRaw (processor, "skip", 1.0f);
+        setRawParameter (processor, ParameterIDs::media, 1.0f);
+        setRawParameter (processor, ParameterIDs::time, 700.0f);
+        setRawParameter (processor, ParameterIDs::skip, 1.0f);
         const auto before = Values::of (processor);
         const auto savedBefore = save (processor);
 
@@ -212,10 +176,10 @@ TEST (SavedState, OddButWellFormedBlocksAreTaken)
     for (const auto& c : cases)
     {
         VantroAudioProcessor processor;
-        setRaw (processor, "media", 1.0f);
-        setRaw (processor, "timeMode", 1.0f);
-        setRaw (processor, "time", 700.0f);
-        setRaw (processor, "skip", 1.0f);
+        setRawParameter (processor, ParameterIDs::media, 1.0f);
+        setRawParameter (processor, ParameterIDs::timeMode, 1.0f);
+        setRawParameter (processor, ParameterIDs::time, 700.0f);
+        setRawParameter (processor, ParameterIDs::skip, 1.0f);
 
         restore (processor, c.block);
         const auto restored = Values::of (processor);
@@ -250,7 +214,7 @@ TEST (SavedState, KeepsForeignContentAndRootName)
     auto* unknown = xml->getChildByAttribute ("id", "volume");
     ASSERT_NE (unknown, nullptr);
     EXPECT_EQ (unknown->getStringAttribute ("value"), "11");
-    EXPECT_EQ (raw (processor, "media"), 1.0f);
+    EXPECT_EQ (rawParameter (processor, ParameterIDs::media), 1.0f);
 }
 
 TEST (SavedState, MissingTimeIsSavedWithoutValueAndReloadsAsDefault)
@@ -267,7 +231,39 @@ TEST (SavedState, MissingTimeIsSavedWithoutValueAndReloadsAsDefault)
     EXPECT_FALSE (time->hasAttribute ("value"));
 
     VantroAudioProcessor reloaded;
-    setRaw (reloaded, "time", 900.0f);
+    setRawParameter (reloaded, ParameterIDs::time, 900.0f);
     restore (reloaded, saved);
-    EXPECT_EQ (raw (reloaded, "time"), 125.0f);
+    EXPECT_EQ (rawParameter (reloaded, ParameterIDs::time), 125.0f);
+}
+
+// Blocks a damaged or hostile project file could hold: nested past what JUCE's recursive XML parser
+// survives, or large enough to stall the host's loading thread. Each is taken or refused whole.
+TEST (SavedState, CraftedBlocksAtAndPastTheLimits)
+{
+    for (const auto& crafted : craftedCases())
+    {
+        SCOPED_TRACE (crafted.name);
+        VantroAudioProcessor processor;
+        setRawParameter (processor, ParameterIDs::media, 1.0f);
+        setRawParameter (processor, ParameterIDs::time, 700.0f);
+        const auto before = Values::of (processor);
+        const auto savedBefore = save (processor);
+
+        restore (processor, crafted.make());
+
+        if (crafted.taken)
+        {
+            EXPECT_EQ (rawParameter (processor, ParameterIDs::time), 300.0f);
+
+            // Saved again, it may have grown past the limits; it still loads to the same values.
+            VantroAudioProcessor reloaded;
+            restore (reloaded, save (processor));
+            EXPECT_EQ (Values::of (reloaded), Values::of (processor));
+        }
+        else
+        {
+            EXPECT_EQ (Values::of (processor), before);
+            EXPECT_EQ (save (processor), savedBefore);
+        }
+    }
 }
