@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <unordered_set>
 
 namespace
@@ -342,6 +343,46 @@ namespace
             }
         }
     };
+
+    // JUCE's number reader sums an exponent's digits in an int, which overflows past nine
+    // significant digits. An exponent that long makes the number 0 or infinite whatever its
+    // digits, so it is cut to nine nines, which reads as the same number.
+    constexpr int longestReadableExponent = 9;
+
+    juce::String withReadableExponents (const juce::String& number)
+    {
+        const auto text = number.toStdString();
+        std::string readable;
+
+        for (size_t i = 0; i < text.size();)
+        {
+            const bool exponentFollows = text[i] == 'e' || text[i] == 'E';
+            readable += text[i++];
+
+            if (! exponentFollows)
+                continue;
+
+            if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+                readable += text[i++];
+
+            const auto start = i;
+
+            while (i < text.size() && text[i] == '0') // leading zeros count for nothing
+                ++i;
+
+            const auto significantStart = i;
+
+            while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+                ++i;
+
+            if (i - significantStart > longestReadableExponent)
+                readable.append (longestReadableExponent, '9');
+            else
+                readable.append (text, start, i - start);
+        }
+
+        return readable == text ? number : juce::String (readable);
+    }
 } // namespace
 
 // Whether a saved block's text, as JUCE's binary XML reader takes it (the L bytes after the
@@ -448,6 +489,10 @@ void tidyRestoredChild (juce::ValueTree child)
         parent.addChild (tidied, index, nullptr);
         child = tidied;
     }
+
+    if (const auto value = child.getProperty ("value"); value.isString())
+        if (const auto readable = withReadableExponents (value.toString()); readable != value.toString())
+            child.setProperty ("value", readable, nullptr);
 
     if (std::isnan ((double) child.getProperty ("value")))
         child.setProperty ("value", 0.0, nullptr);

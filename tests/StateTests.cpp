@@ -171,6 +171,8 @@ TEST (SavedState, OddButWellFormedBlocksAreTaken)
         { "missing time", makeBlock (document (param ("media", "2.0"))), { 2, unnamed, unnamed, unnamed } },
         { "duplicated id: the later wins", makeBlock (document (param ("time", "300") + param ("time", "40"))), { unnamed, unnamed, 40, unnamed } },
         { "unknown id", makeBlock (document (param ("volume", "11") + param ("timeMode", "0"))), { unnamed, 0, unnamed, unnamed } },
+        // Exponents past what an int can count: infinite or zero, as their signs say.
+        { "exponents too long to count", makeBlock (document (param ("time", "1e0012345678901") + param ("media", "-2E+99999999999") + param ("skip", "5e-12345678901") + param ("timeMode", "1.5e-000000001"))), { 0, 0, 2000, 0 } },
     };
 
     for (const auto& c : cases)
