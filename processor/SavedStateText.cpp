@@ -383,6 +383,37 @@ namespace
 
         return readable == text ? number : juce::String (readable);
     }
+
+    // The length of the UTF-8 sequence that starts at start, or 0 if it is not a valid one: its
+    // length from the lead byte, then the code point it spells, which must need all of its bytes
+    // (no overlong form), lie within Unicode and not be a surrogate.
+    int utf8SequenceLength (const std::uint8_t* text, int start, int textLength)
+    {
+        const auto lead = text[start];
+        const auto continuations = lead >= 0xc0 && lead < 0xe0 ? 1 : lead >= 0xe0 && lead < 0xf0 ? 2
+                                                                 : lead >= 0xf0 && lead < 0xf8   ? 3
+                                                                                                 : 0;
+
+        if (continuations == 0)
+            return 0;
+
+        auto codePoint = (std::uint32_t) (lead & (0x3f >> continuations));
+
+        for (int k = 1; k <= continuations; ++k)
+        {
+            if (start + k >= textLength || (text[start + k] & 0xc0) != 0x80)
+                return 0;
+
+            codePoint = (codePoint << 6) | (text[start + k] & 0x3fu);
+        }
+
+        const std::uint32_t shortestForm[] = { 0, 0x80, 0x800, 0x10000 };
+
+        if (codePoint < shortestForm[continuations] || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return 0;
+
+        return 1 + continuations;
+    }
 } // namespace
 
 // Whether a saved block's text, as JUCE's binary XML reader takes it (the L bytes after the
@@ -419,37 +450,17 @@ bool holdsParsableText (const void* data, int sizeInBytes)
             continue;
         }
 
-        const auto lead = text[i++];
+        const auto lead = text[i];
 
-        if (lead == '<' && i > 1 && i < textLength && text[i] == '?')
+        if (lead == '<' && i > 0 && i + 1 < textLength && text[i + 1] == '?')
             return false;
 
-        if (lead < 0x80)
-            continue;
+        const auto length = lead < 0x80 ? 1 : utf8SequenceLength (text, i, textLength);
 
-        // A sequence: its length from the lead byte, then the code point it spells, which must
-        // need all of its bytes (no overlong form), lie within Unicode and not be a surrogate.
-        const auto continuations = lead >= 0xc0 && lead < 0xe0 ? 1 : lead >= 0xe0 && lead < 0xf0 ? 2
-                                                                 : lead >= 0xf0 && lead < 0xf8   ? 3
-                                                                                                 : 0;
-
-        if (continuations == 0)
+        if (length == 0)
             return false;
 
-        auto codePoint = (std::uint32_t) (lead & (0x3f >> continuations));
-
-        for (int k = 0; k < continuations; ++k, ++i)
-        {
-            if (i >= textLength || (text[i] & 0xc0) != 0x80)
-                return false;
-
-            codePoint = (codePoint << 6) | (text[i] & 0x3fu);
-        }
-
-        const std::uint32_t shortestForm[] = { 0, 0x80, 0x800, 0x10000 };
-
-        if (codePoint < shortestForm[continuations] || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
-            return false;
+        i += length;
     }
 
     return i <= SavedStateLimits::maxTextBytes && NestingScan (text, i).staysWithinLimit();
