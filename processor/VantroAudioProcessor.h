@@ -83,10 +83,10 @@ public:
 private:
     //==============================================================================
     // The parameters' raw values, looked up by ID once: the block reads these atomics directly.
-    std::atomic<float>& mediaValue;
-    std::atomic<float>& timeModeValue;
-    std::atomic<float>& timeValue;
-    std::atomic<float>& skipValue;
+    const std::atomic<float>& mediaValue;
+    const std::atomic<float>& timeModeValue;
+    const std::atomic<float>& timeValue;
+    const std::atomic<float>& skipValue;
 
     //==============================================================================
     void triggerLoop (int timeMode, float timeMs);
