@@ -33,12 +33,6 @@ namespace
         return (float) (0.6 * std::sin (0.0123 * index + 1.7 * channel) + 0.3 * std::sin (0.00071 * index * (channel + 1)));
     }
 
-    /** A signal that is value in every sample. */
-    auto constant (float value)
-    {
-        return [value] (int, int) { return value; };
-    }
-
     /** Free 10 ms in a medium, prepared and fed numSamples of a signal. */
     template <typename Signal>
     void prepareFree10Ms (ProcessorHarness& h, VantroAudioProcessor::Medium medium, double sampleRate, int blockSize, int numSamples, Signal&& signalAt)
@@ -251,7 +245,7 @@ TEST (EnginePlayback, ReleaseFadesOverEightMilliseconds)
     {
         SCOPED_TRACE (testing::Message() << row.rate << " Hz");
         ProcessorHarness h;
-        prepareFree10Ms (h, cd, row.rate, 512, 2000, constant (0.25f)); // a constant loop: whatever CD's jumps do, the loop sample is 0.25
+        prepareFree10Ms (h, cd, row.rate, 512, 2000, ProcessorHarness::constant (0.25f)); // a constant loop: whatever CD's jumps do, the loop sample is 0.25
         h.setRaw (ParameterIDs::skip, 1.0f);
         h.feed (1000, music);
         h.setRaw (ParameterIDs::skip, 0.0f);
@@ -320,7 +314,7 @@ TEST (EnginePlayback, CdJumpsLandNearTheStartEveryThirdToSeventhWrap)
         SCOPED_TRACE (testing::Message() << "loop of " << row.loopLength);
         ProcessorHarness h;
         auto& p = h.processor;
-        prepareFree10Ms (h, cd, row.rate, 16, 64, constant (0.0f));
+        prepareFree10Ms (h, cd, row.rate, 16, 64, ProcessorHarness::constant (0.0f));
 
         std::set<int> landings, firstJumpWraps, gaps;
 
@@ -391,7 +385,7 @@ TEST (EnginePlayback, RecordClicksAlternateStartingNegativeAndFollowTheWetGain)
         SCOPED_TRACE (row.name);
         ProcessorHarness h;
         auto& p = h.processor;
-        startFreeLoop (h, record, 44100.0, 512, 1000, constant (row.loopValue));
+        startFreeLoop (h, record, 44100.0, 512, 1000, ProcessorHarness::constant (row.loopValue));
         ASSERT_EQ (Engine::clickAmplitude (p), row.clickAmplitude);
 
         std::vector<float> clicksAtWraps;
@@ -589,7 +583,7 @@ TEST (EnginePlayback, TriggerDuringAReleaseStartsAFreshLoopAtFullLevel)
 {
     ProcessorHarness h;
     auto& p = h.processor;
-    prepareFree10Ms (h, cd, 48000.0, 512, 2000, constant (0.25f));
+    prepareFree10Ms (h, cd, 48000.0, 512, 2000, ProcessorHarness::constant (0.25f));
     h.setRaw (ParameterIDs::skip, 1.0f);
     h.processRamp (1000); // output: the loop of 0.25
     h.setRaw (ParameterIDs::skip, 0.0f);
@@ -662,7 +656,7 @@ TEST (EnginePlayback, CountsStayWithin32Bits)
         SCOPED_TRACE (testing::Message() << "medium " << medium);
         ProcessorHarness h;
         auto& p = h.processor;
-        startFreeLoop (h, medium, 800.0, 16, 64, constant (0.5f));
+        startFreeLoop (h, medium, 800.0, 16, 64, ProcessorHarness::constant (0.5f));
         Engine::repeatCount (p) = INT_MAX - 1;
 
         std::vector<int> counts;
@@ -696,7 +690,7 @@ TEST (EnginePlayback, RunsWithDenormalsFlushedAndRestoresTheFloatingPointState)
     {
         SCOPED_TRACE (callerFlushes ? "caller flushes denormals" : "caller keeps denormals");
         ProcessorHarness h;
-        prepareFree10Ms (h, record, 44100.0, 512, 1000, constant (1.0e-39f)); // a denormal loop
+        prepareFree10Ms (h, record, 44100.0, 512, 1000, ProcessorHarness::constant (1.0e-39f)); // a denormal loop
         h.setRaw (ParameterIDs::skip, 1.0f);
 
         juce::FloatVectorOperations::disableDenormalisedNumberSupport (callerFlushes);

@@ -69,6 +69,12 @@ struct ProcessorHarness
 
     static float silence (int, int) { return 0.0f; }
 
+    /** A signal that is value in every sample. */
+    static auto constant (float value)
+    {
+        return [value] (int, int) { return value; };
+    }
+
     /** A block of numSamples of a signal, given by each sample's index and its channel, from the
         index firstIndex on. */
     template <typename Signal>
