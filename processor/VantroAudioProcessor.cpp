@@ -97,6 +97,35 @@ namespace
         Record clicks keep alternating in sign. */
     int countWrap (int wraps) noexcept { return wraps < std::numeric_limits<int>::max() ? wraps + 1 : 0; }
 
+    // a + (b - a) * t for t from 0 to 1 is the arithmetic of the interpolation between loop samples,
+    // the Tape filter and the wet/dry mix. Its result lies between a and b, but b - a overflows to
+    // infinity when both are huge and of opposite sign. That takes a huge loop sample: a finite input
+    // sample less a loop sample below hugeSample stays within half the float spacing near the
+    // largest float (1e31), so it rounds to that at most. A loop without one takes the float
+    // expression alone; a loop with one checks it and, only where it overflowed, works it out again
+    // at half scale. Either way ordinary samples keep the float expression's bits.
+    constexpr auto largestFloat = std::numeric_limits<float>::max();
+    constexpr auto hugeSample = 1.0e30f;
+
+    template <bool overflowSafe>
+    float between (float a, float b, float t) noexcept
+    {
+        const auto result = a + (b - a) * t;
+
+        if constexpr (overflowSafe)
+        {
+            if (! (std::abs (result) <= largestFloat))
+            {
+                // Doubled back, the half-scale result can round just past the float range: the
+                // limit takes that back, and lets a NaN (only ever from a NaN input) through.
+                const auto halfScale = between<false> (a * 0.5f, b * 0.5f, t);
+                return juce::jlimit (-largestFloat, largestFloat, halfScale * 2.0f);
+            }
+        }
+
+        return result;
+    }
+
     /** Between which two loop samples, and how far between them, a read position lies. */
     struct LoopReadPoint
     {
@@ -116,11 +145,10 @@ namespace
         return { index0, index0 + 1 < loopLength ? index0 + 1 : 0, (float) (position - index0) };
     }
 
+    template <bool overflowSafe>
     float interpolate (const float* loop, LoopReadPoint point) noexcept
     {
-        const auto a = loop[point.index0];
-        const auto b = loop[point.index1];
-        return a + (b - a) * point.fraction;
+        return between<overflowSafe> (loop[point.index0], loop[point.index1], point.fraction);
     }
 
     /** The Tape's low-pass coefficient and saturation drive, a number of samples after the trigger. */
@@ -135,13 +163,12 @@ namespace
         return { tapeOpenCoefficient + (tapeClosedCoefficient - tapeOpenCoefficient) * darkening, 1.0f + tapeDriveRise * darkening };
     }
 
+    template <bool overflowSafe>
     float colourTape (float wet, float& filterState, TapeTone tone) noexcept
     {
-        filterState = filterState + tone.coefficient * (wet - filterState);
+        filterState = between<overflowSafe> (filterState, wet, tone.coefficient);
 
-        if (! (std::abs (filterState) <= std::numeric_limits<float>::max()))
-            filterState = 0.0f; // huge samples overflowed it: start afresh rather than stay NaN
-
+        // A huge state can drive the product to infinity, whose tanh is +-1, as the state's would be.
         return std::tanh (tone.drive * filterState);
     }
 
@@ -262,6 +289,7 @@ void VantroAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     wetGain = 0.0f;
     clickValue = 0.0f;
     clickAmplitude = 0.0f;
+    loopHoldsHugeSamples = false;
     tapeFilterState = {};
 
     fadeStep = 1.0f / (float) std::max (currentSampleRate * releaseSeconds, 1.0);
@@ -300,12 +328,21 @@ void VantroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     auto* const* channels = buffer.getArrayOfWritePointers();
 
-    if (medium == cdMedium)
-        playCd (channels, numChannels, numSamples, fading);
-    else if (medium == recordMedium)
-        playRecordOrTape<recordMedium> (channels, numChannels, numSamples, fading);
+    if (loopHoldsHugeSamples)
+        play<true> (medium, channels, numChannels, numSamples, fading);
     else
-        playRecordOrTape<tapeMedium> (channels, numChannels, numSamples, fading);
+        play<false> (medium, channels, numChannels, numSamples, fading);
+}
+
+template <bool overflowSafe>
+void VantroAudioProcessor::play (int medium, float* const* channels, int numChannels, int numSamples, bool fading)
+{
+    if (medium == cdMedium)
+        playCd<overflowSafe> (channels, numChannels, numSamples, fading);
+    else if (medium == recordMedium)
+        playRecordOrTape<recordMedium, overflowSafe> (channels, numChannels, numSamples, fading);
+    else
+        playRecordOrTape<tapeMedium, overflowSafe> (channels, numChannels, numSamples, fading);
 }
 
 void VantroAudioProcessor::recordHistory (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
@@ -332,6 +369,7 @@ void VantroAudioProcessor::recordHistory (const juce::AudioBuffer<float>& buffer
     samplesRecorded = (int) std::min ((juce::int64) samplesRecorded + numSamples, (juce::int64) historyLength);
 }
 
+template <bool overflowSafe>
 void VantroAudioProcessor::playCd (float* const* channels, int numChannels, int numSamples, bool fading)
 {
     for (int done = 0; done < numSamples;)
@@ -357,7 +395,7 @@ void VantroAudioProcessor::playCd (float* const* channels, int numChannels, int 
             const auto* loop = loopBuffer.getReadPointer (channel) + readIndex;
 
             for (int i = 0; i < run; ++i)
-                output[i] = output[i] + gain * (loop[i] - output[i]);
+                output[i] = between<overflowSafe> (output[i], loop[i], gain);
         }
 
         // No wrap comes before the run's last sample, so one advance stands for the run.
@@ -399,6 +437,7 @@ void VantroAudioProcessor::triggerLoop (int timeMode, float timeMs)
     silenceNonFiniteLoopSamples();
 
     const auto peak = loopBuffer.getMagnitude (0, loopLength);
+    loopHoldsHugeSamples = peak > hugeSample;
     clickAmplitude = peak > quietestClickingPeak ? std::min (peak * clickLevelPerPeak, loudestClick) : 0.0f;
 
     readPosition = 0.0;
@@ -494,7 +533,7 @@ void VantroAudioProcessor::silenceNonFiniteLoopSamples()
     }
 }
 
-template <VantroAudioProcessor::Medium medium>
+template <VantroAudioProcessor::Medium medium, bool overflowSafe>
 void VantroAudioProcessor::playRecordOrTape (float* const* channels, int numChannels, int numSamples, bool fading)
 {
     // The playback state lives in locals for the block, so that no output store can change it and
@@ -525,15 +564,15 @@ void VantroAudioProcessor::playRecordOrTape (float* const* channels, int numChan
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
-            auto wet = interpolate (loopBuffer.getReadPointer (channel), readPoint);
+            auto wet = interpolate<overflowSafe> (loopBuffer.getReadPointer (channel), readPoint);
 
             if constexpr (medium == recordMedium)
                 wet = wet + click;
             else // channels past the second share the last filter state
-                wet = colourTape (wet, filterStates[(size_t) std::min (channel, 1)], tone);
+                wet = colourTape<overflowSafe> (wet, filterStates[(size_t) std::min (channel, 1)], tone);
 
             auto& sample = channels[channel][i];
-            sample = sample + gain * (wet - sample);
+            sample = between<overflowSafe> (sample, wet, gain);
         }
 
         position += readAdvance<medium> (modulation, played / sampleRate);

@@ -95,11 +95,14 @@ private:
     void captureLoop();
     void silenceNonFiniteLoopSamples();
     void recordHistory (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    template <bool overflowSafe>
+    void play (int medium, float* const* channels, int numChannels, int numSamples, bool fading);
+    template <bool overflowSafe>
     void playCd (float* const* channels, int numChannels, int numSamples, bool fading);
     void advanceCdRead();
     int drawRepeatsUntilJump();
     void countPlayedSamples (int count);
-    template <Medium medium>
+    template <Medium medium, bool overflowSafe>
     void playRecordOrTape (float* const* channels, int numChannels, int numSamples, bool fading);
 
     //==============================================================================
@@ -121,6 +124,7 @@ private:
     int samplesSinceTrigger = 0;
     float clickValue = 0.0f;
     float clickAmplitude = 0.0f;
+    bool loopHoldsHugeSamples = false; // huge enough for the mix to overflow: see between()
     double wowPhase = 0.0;
     double flutterPhase = 0.0;
     std::array<float, 2> tapeFilterState {};

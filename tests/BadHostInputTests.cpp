@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -402,6 +403,33 @@ namespace
         return buffer;
     }
 
+    /** Feeds numSamples of a signal in blocks of 512: the output's peak magnitude, or NaN if an
+        output sample was not finite. */
+    template <typename Signal>
+    float finiteOutputPeak (ProcessorHarness& h, int numSamples, Signal&& signalAt)
+    {
+        float peak = 0.0f;
+
+        for (int left = numSamples; left > 0; left -= 512)
+        {
+            const auto block = h.processSignal (std::min (left, 512), signalAt);
+
+            for (int channel = 0; channel < block.getNumChannels(); ++channel)
+            {
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                {
+                    if (! std::isfinite (block.getSample (channel, i)))
+                        return std::numeric_limits<float>::quiet_NaN();
+
+                    peak = std::max (peak, std::abs (block.getSample (channel, i)));
+                }
+            }
+        }
+
+        return peak;
+    }
+
+    [[maybe_unused]] void PrintTo (const SampleCase& samples, std::ostream* stream) { *stream << samples.name; }
 } // namespace
 
 // Idle, bad samples pass through untouched; while a loop plays they reach no state.
@@ -436,24 +464,60 @@ TEST_P (BadSamples, PassUntouchedWhenIdleAndLeaveNoTraceInTheLoop)
     });
 }
 
-// NaN and infinities in a captured stretch are played as silence, so the loop's output is finite.
-TEST_P (BadSamples, CapturedNonFiniteSamplesPlayAsSilence)
+// Whatever a captured stretch held, the loop gives finite output in every medium and time mode, at a
+// low and a high rate: while the input is ordinary, while it is as extreme as the stretch, and
+// through the release. NaN and infinities play as silence; huge samples play at their size (Tape
+// saturates them to full scale) rather than overflowing.
+TEST_P (BadSamples, CapturedSamplesPlayAsFiniteOutput)
 {
     const auto& samples = GetParam();
-
-    if (std::isfinite (samples.first) && std::isfinite (samples.second))
-        GTEST_SKIP() << "finite samples are looped as they are";
-
+    const bool finiteSamples = std::isfinite (samples.first) && std::isfinite (samples.second);
+    const auto samplesPeak = finiteSamples ? std::max (std::abs (samples.first), std::abs (samples.second)) : 0.0f;
     juce::Random random (10);
 
-    inEveryMedium (4800, random, [&] (ProcessorHarness& h) {
-        auto bad = burst (samples, 64);
-        h.process (bad);
-        h.feed (100, noise (random), 100);
+    for (const auto sampleRate : { 44100.0, 192000.0 })
+    {
+        for (const auto medium : everyMedium)
+        {
+            for (const auto timeMode : everyTimeMode)
+            {
+                SCOPED_TRACE (std::to_string (sampleRate) + " Hz, medium " + std::to_string (medium) + ", time mode " + std::to_string (timeMode));
+                const auto samplesIn = [sampleRate] (double seconds) { return (int) (sampleRate * seconds); };
 
-        h.setRaw (ParameterIDs::skip, 1.0f);
-        EXPECT_TRUE (h.feed (48000, noise (random)));
-    });
+                ProcessorHarness h;
+                h.prepare (sampleRate, 512);
+                h.setRaw (ParameterIDs::media, (float) medium);
+                h.setRaw (ParameterIDs::timeMode, (float) timeMode);
+                h.setRaw (ParameterIDs::time, 50.0f);
+                h.feed (4800, noise (random));
+
+                // Up to the trigger, longer than any loop of at most 50 ms (62.5 ms in Sync): the
+                // loop holds nothing else.
+                auto stretch = burst (samples, samplesIn (0.1));
+                h.process (stretch);
+                h.setRaw (ParameterIDs::skip, 1.0f);
+
+                const auto loopPeak = finiteOutputPeak (h, samplesIn (0.25), noise (random));
+                EXPECT_TRUE (std::isfinite (loopPeak));
+
+                if (samplesPeak > 1.0f)
+                {
+                    EXPECT_GE (loopPeak, medium == Processor::tapeMedium ? 0.5f : 0.5f * samplesPeak);
+                }
+
+                if (finiteSamples)
+                {
+                    EXPECT_TRUE (std::isfinite (finiteOutputPeak (h, samplesIn (0.1), ProcessorHarness::constant (samples.first))));
+                    EXPECT_TRUE (std::isfinite (finiteOutputPeak (h, samplesIn (0.1), ProcessorHarness::constant (samples.second))));
+
+                    h.setRaw (ParameterIDs::skip, 0.0f);
+                    EXPECT_TRUE (std::isfinite (finiteOutputPeak (h, samplesIn (0.02), ProcessorHarness::constant (samples.first))));
+                }
+
+                EXPECT_TRUE (releaseEndsInDryOutput (h, 512, random));
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (HostSends,
@@ -462,5 +526,6 @@ INSTANTIATE_TEST_SUITE_P (HostSends,
                                              SampleCase { "Infinity", infinity, -0.25f },
                                              SampleCase { "BothInfinities", infinity, -infinity },
                                              SampleCase { "HugeAlternating", 3e38f, -3e38f },
+                                             SampleCase { "LargestAndLowest", std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest() },
                                              SampleCase { "Denormal", 1e-40f, -1e-40f }),
                           [] (const auto& testCase) { return std::string (testCase.param.name); });
