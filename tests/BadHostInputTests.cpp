@@ -82,14 +82,17 @@ namespace
     {
     };
 
-    std::string parameterCaseName (const ::testing::TestParamInfo<ParameterCase>& info)
+    /** The row's name: the parameter and its value, spelled as a test name may be (1e30 as 1e30). */
+    std::string parameterCaseName (const ParameterCase& badCase)
     {
-        const auto value = info.param.normalisedValue;
-        const auto valueName = std::isnan (value)   ? std::string ("NaN")
-                               : std::isinf (value) ? std::string (value > 0 ? "Infinity" : "MinusInfinity")
-                                                    : std::string (value < 0 ? "Minus" : "") + std::to_string ((long long) std::abs (value));
-        return std::string (info.param.id) + "_" + valueName;
+        const auto value = badCase.normalisedValue;
+        const auto valueName = std::isnan (value)   ? juce::String ("NaN")
+                               : std::isinf (value) ? juce::String (value > 0 ? "Infinity" : "MinusInfinity")
+                                                    : juce::String (value < 0 ? "Minus" : "") + juce::String (std::abs (value)).removeCharacters ("+");
+        return std::string (badCase.id) + "_" + valueName.toStdString();
     }
+
+    [[maybe_unused]] void PrintTo (const ParameterCase& badCase, std::ostream* stream) { *stream << parameterCaseName (badCase); }
 } // namespace
 
 // A host sets a parameter the way JUCE's plug-in wrappers pass it on: setValue, then the listeners.
@@ -159,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P (HostSends,
                                              ParameterCase { ParameterIDs::skip, 2.0f },
                                              ParameterCase { ParameterIDs::skip, notANumber },
                                              ParameterCase { ParameterIDs::skip, infinity }),
-                          parameterCaseName);
+                          [] (const auto& testCase) { return parameterCaseName (testCase.param); });
 
 //==============================================================================
 namespace
@@ -172,6 +175,8 @@ namespace
         int blockSize; // what the host then actually sends
         int numChannels; // channels of the buffers it sends
     };
+
+    [[maybe_unused]] void PrintTo (const HostSetting& setting, std::ostream* stream) { *stream << setting.name; }
 
     class BadRatesAndBlocks : public ::testing::TestWithParam<HostSetting>
     {
