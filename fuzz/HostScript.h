@@ -1,9 +1,10 @@
 #pragma once
 
-// The process fuzzer's input: a script of what a host does with the processor, one command after
-// another. Every byte string is a script: a command's first byte picks it (commandForByte below),
-// the bytes after it are its arguments, each read modulo its table's size, and the script ends
-// where the bytes run out.
+// The process fuzzer's input: a script of what a host does with the processor. Every byte string
+// is a script. Its first three bytes prepare the processor, as a host does before it plays (the
+// arguments of "prepare" below); after them come commands, one after another: a command's first
+// byte picks it (commandForByte below), the bytes after it are its arguments, each read modulo its
+// table's size, and the script ends where the bytes run out.
 //
 //     prepare    rate, block, layout   setBusesLayout (which the processor may refuse), then
 //                                      setRateAndBufferSizeDetails and prepareToPlay:
@@ -25,9 +26,8 @@
 //                                      (its own, another processor's, odd ones: makeFixedBlocks
 //                                      in ProcessFuzzer.cpp), index modulo their count
 //
-// Every script starts with the processor stereo, prepared at 44.1 kHz for blocks of 512, with
-// default parameters and a play head without a tempo. This header also writes scripts, for the
-// seeds.
+// Before its first prepare, every script finds the processor stereo, with default parameters and a
+// play head without a tempo. This header also writes scripts, for the seeds.
 
 #include "processor/VantroAudioProcessor.h"
 
@@ -51,8 +51,8 @@ namespace HostScript
     };
 
     // What a command byte picks, by its value modulo 8: mostly blocks and parameters. A prepare
-    // that changes the history's size costs milliseconds (a new mapping, page by page), so it is
-    // one in eight, and a script takes two at most.
+    // that changes the history's size costs milliseconds (a new mapping, page by page), so a
+    // script takes one at most after its first.
     constexpr Command commandForByte[] = { prepare, process, process, process, parameter, parameter, tempo, restore };
 
     constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
@@ -128,6 +128,14 @@ namespace HostScript
     class Writer
     {
     public:
+        /** A script that starts by preparing as given; the layout is an index into layouts, plus
+            8 times one into bufferChannels. */
+        explicit Writer (double sampleRate = 44100.0, int announcedBlockSize = 512, int layout = 0)
+        {
+            script = { indexOf (sampleRates, sampleRate), indexOf (announcedBlockSizes, announcedBlockSize), (std::uint8_t) layout };
+        }
+
+        /** Prepares again, as a host does when its settings change. */
         Writer& prepareToPlay (double sampleRate, int announcedBlockSize, int layout = 0)
         {
             return add ({ byteFor (prepare), indexOf (sampleRates, sampleRate), indexOf (announcedBlockSizes, announcedBlockSize), (std::uint8_t) layout });

@@ -12,7 +12,7 @@
 // - a loop just captured holds finite samples only;
 // - lastRandomMs is 0 or a length Random can draw.
 // Crashes and sanitizer reports end the run on their own. Each script is cut at 8192 samples and
-// two prepares, so that an input stays cheap.
+// one prepare after its first, so that an input stays cheap.
 
 #include "EngineProbe.h"
 #include "HostScript.h"
@@ -21,10 +21,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -33,7 +35,7 @@ namespace
     using Engine = VantroEngineProbe;
 
     constexpr int maxSamplesPerScript = 8192;
-    constexpr int maxPreparesPerScript = 2;
+    constexpr int maxPreparesPerScript = 1; // after the first
     constexpr int maxBufferChannels = 8; // 5.1 is the widest layout, 4 the widest careless buffer
 
     // VANTRO_PROCESS_TRACE=1 prints every command of a script as it runs, to read a finding.
@@ -104,24 +106,43 @@ namespace
         return blocks;
     }
 
-    /** What lives for the whole run: one processor, since a fresh one's history would be mapped
-        afresh at every prepare, and the page faults alone would cost more than a script; and the
-        blocks that put it back into its starting state and that restores pick from. */
+    /** What lives for the whole run: a processor for each sample rate of the table, made when
+        first needed, since a prepare that changes the history's size maps a new one (a script's
+        worth of time in page faults alone); and the blocks that put a processor back into its
+        starting state and that restores pick from. */
     struct Host
     {
-        ProcessorHarness h;
+        std::array<std::unique_ptr<ProcessorHarness>, std::size (HostScript::sampleRates)> harnesses;
         juce::AudioBuffer<float> input { maxBufferChannels, HostScript::longestBlock }, output { maxBufferChannels, HostScript::longestBlock };
         juce::MemoryBlock defaultBlock;
         std::vector<juce::MemoryBlock> fixedBlocks = makeFixedBlocks();
 
+        std::vector<std::pair<const char*, float>> defaultRawValues;
+
         Host()
         {
-            // Until "time" is first set it sits a hair off 125 ms (JUCE doesn't snap a default),
-            // where no restore can bring it back: every parameter is set to its default once.
-            for (auto* parameter : h.processor.getParameters())
-                parameter->setValueNotifyingHost (parameter->getDefaultValue());
+            auto& processor = harnessFor (0).processor;
+            processor.getStateInformation (defaultBlock);
 
-            h.processor.getStateInformation (defaultBlock);
+            for (const auto* id : HostScript::parameterIds)
+                defaultRawValues.emplace_back (id, rawParameter (processor, id));
+        }
+
+        ProcessorHarness& harnessFor (size_t rateIndex)
+        {
+            auto& harness = harnesses[rateIndex % harnesses.size()];
+
+            if (harness == nullptr)
+            {
+                harness = std::make_unique<ProcessorHarness>();
+
+                // Until "time" is first set it sits a hair off 125 ms (JUCE doesn't snap a
+                // default), where no restore can bring it back: every parameter is set once.
+                for (auto* parameter : harness->processor.getParameters())
+                    parameter->setValueNotifyingHost (parameter->getDefaultValue());
+            }
+
+            return *harness;
         }
     };
 
@@ -131,18 +152,19 @@ namespace
     /** One script's run: the host's settings and what the script may still spend. */
     struct Session
     {
-        ProcessorHarness& h = host->h;
+        ProcessorHarness& h;
         int bufferChannels = 2;
-        int prepares = 0;
+        int prepares = 0; // after the first
         int samplesLeft = maxSamplesPerScript;
         std::size_t commandOffset = 0;
         char lastCommand[200] = "the start";
 
-        /** Every script starts as a host would first play the processor: stereo, prepared at
-            44.1 kHz for blocks of 512, default parameters, a play head without a tempo. Nothing
-            else of the engine outlives a prepare but its random generator and lastRandomMs, which
-            are reset too, so a script does the same whatever ran before it. */
-        Session()
+        /** Every script starts from the same state: default parameters, a play head without a
+            tempo, stereo buses, then the prepare that its first three bytes ask for. Nothing else
+            of the engine outlives a prepare but its random generator and lastRandomMs, which are
+            reset too, so a script does the same whatever ran before it. */
+        Session (ProcessorHarness& harness, std::uint8_t rateIndex, std::uint8_t blockIndex, std::uint8_t layoutChoice)
+            : h (harness)
         {
             auto& p = h.processor;
             p.setPlayHead (&h.playHead);
@@ -158,9 +180,22 @@ namespace
                 require (juce::exactlyEqual (parameter->getValue(), parameter->getDefaultValue()), "every parameter starts at its default");
             }
 
+            for (const auto& [id, rawValue] : host->defaultRawValues)
+                require (juce::exactlyEqual (rawParameter (p, id), rawValue), "every value the block reads starts at its default");
+
             Engine::random (p).setSeed (1);
             p.lastRandomMs = 0;
-            h.prepare (44100.0, 512);
+            p.setBusesLayout (stereoLayout());
+            prepare (rateIndex, blockIndex, layoutChoice);
+            checkEngine();
+        }
+
+        static juce::AudioProcessor::BusesLayout stereoLayout()
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (juce::AudioChannelSet::stereo());
+            layout.outputBuses.add (juce::AudioChannelSet::stereo());
+            return layout;
         }
 
         /** Notes the command about to run, for a report; printed at once when tracing. */
@@ -213,9 +248,9 @@ namespace
             p.setBusesLayout (requested); // refused unless supported: the layout in force stays
             p.setRateAndBufferSizeDetails (sampleRate, blockSize);
             p.prepareToPlay (sampleRate, blockSize);
+            h.samplesFed = 0; // seeds the noise
 
             bufferChannels = channels == HostScript::layoutsChannels ? std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()) : channels;
-            ++prepares;
         }
 
         void setParameter (std::uint8_t which, std::uint8_t value)
@@ -379,6 +414,7 @@ namespace
                             return;
 
                         prepare (*rate, *block, *layout);
+                        ++prepares;
                         checkEngine();
                         break;
                     }
@@ -458,8 +494,13 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    Session session;
     ScriptReader script (data, size);
+    const auto rate = script.next(), block = script.next(), layout = script.next();
+
+    if (! layout)
+        return 0;
+
+    Session session (host->harnessFor (*rate), *rate, *block, *layout);
     session.run (script);
     return 0;
 }

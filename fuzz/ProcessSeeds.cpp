@@ -1,6 +1,6 @@
 // Writes the process fuzzer's seed corpus into the folder given: an ordinary session in every
-// medium and time mode (record noise, hold skip, release) at a few tempos and loop lengths, one of
-// them mono at 48 kHz, and two sessions of a careless host (blocks longer than announced, no play head, state
+// medium and time mode (prepare at 44.1 kHz for 512, record noise, hold skip, release) at a few
+// tempos and loop lengths, one of them mono at 48 kHz, and two sessions of a careless host (blocks longer than announced, no play head, state
 // restored between blocks). All their samples are noise at half scale, so no seed holds a loop that
 // could overflow: that is for the fuzzer to find.
 
@@ -48,16 +48,10 @@ int main (int argc, char** argv)
     {
         for (int timeMode = 0; timeMode < 3; ++timeMode)
         {
-            // Most play in the state a script starts in (44.1 kHz, blocks of 512, stereo); a
-            // prepare for another size costs the fuzzer a new history every time it runs.
             const auto variant = (medium + timeMode) % 3;
             const bool mono = medium == 1 && timeMode == 1;
             const auto blockSize = mono ? 480 : 512;
-            Writer session;
-
-            if (mono)
-                session.prepareToPlay (48000.0, blockSize, 1);
-
+            Writer session = mono ? Writer (48000.0, blockSize, 1) : Writer();
             session.setTempo (bpms[variant])
                 .setParameter (ParameterIDs::media, normalised (processor, ParameterIDs::media, (float) medium))
                 .setParameter (ParameterIDs::timeMode, normalised (processor, ParameterIDs::timeMode, (float) timeMode))
@@ -76,8 +70,7 @@ int main (int argc, char** argv)
     // head, a restore of its own state while the loop plays.
     writeSeed (folder,
                "careless-host",
-               Writer {}
-                   .prepareToPlay (0.0, 64)
+               Writer (0.0, 64)
                    .setPlayHead (HostScript::noPlayHead)
                    .setParameter (ParameterIDs::media, normalised (processor, ParameterIDs::media, 1.0f))
                    .processBlock (2048)
@@ -92,8 +85,7 @@ int main (int argc, char** argv)
     // a restore of a saved Tape state between blocks.
     writeSeed (folder,
                "tiny-history",
-               Writer {}
-                   .prepareToPlay (1.0, 1)
+               Writer (1.0, 1)
                    .processBlock (100)
                    .setParameter (ParameterIDs::skip, 1.0f)
                    .processBlock (100)
