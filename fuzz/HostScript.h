@@ -1,16 +1,22 @@
 #pragma once
 
 // The process fuzzer's input: a script of what a host does with the processor. Every byte string
-// is a script. Its first three bytes prepare the processor, as a host does before it plays (the
-// arguments of "prepare" below); after them come commands, one after another: a command's first
-// byte picks it (commandForByte below), the bytes after it are its arguments, each read modulo its
-// table's size, and the script ends where the bytes run out.
+// is a script. Its first three bytes prepare the processor, as a host does before it plays:
 //
-//     prepare    rate, block, layout   setBusesLayout (which the processor may refuse), then
-//                                      setRateAndBufferSizeDetails and prepareToPlay:
-//                                      sampleRates[rate], announcedBlockSizes[block], layouts[layout % 8];
-//                                      layout / 8 picks the channels of the buffers sent from then
-//                                      on: bufferChannels[...], -1 meaning the layout's own
+//     rate, block, layout              setBusesLayout (which the processor may refuse), then
+//                                      setRateAndBufferSizeDetails and prepareToPlay with
+//                                      sampleRates[rate], announcedBlockSizes[block];
+//                                      layouts[layout % 8] is the layout asked for, and layout / 8
+//                                      picks the channels of the buffers sent from then on:
+//                                      bufferChannels[...], -1 meaning the layout's own
+//
+// After them come commands, one after another: a command's first byte picks it (commandForByte
+// below), the bytes after it are its arguments, each read modulo its table's size, and the script
+// ends where the bytes run out.
+//
+//     prepare    layout                prepares again, at the same rate and block size (a new size
+//                                      would cost a new history, milliseconds of page faults), for
+//                                      the layout and buffers asked for
 //     process    length, signal [, 4]  one block; length < 128 samples as it is, 128 and over
 //                                      (length - 127) * 32, so up to 4096 (however much was
 //                                      announced). signal % 4 is the shape, signal / 4 % 16 the
@@ -26,7 +32,7 @@
 //                                      (its own, another processor's, odd ones: makeFixedBlocks
 //                                      in ProcessFuzzer.cpp), index modulo their count
 //
-// Before its first prepare, every script finds the processor stereo, with default parameters and a
+// Before that first prepare, every script finds the processor stereo, with default parameters and a
 // play head without a tempo. This header also writes scripts, for the seeds.
 
 #include "processor/VantroAudioProcessor.h"
@@ -50,9 +56,7 @@ namespace HostScript
         restore
     };
 
-    // What a command byte picks, by its value modulo 8: mostly blocks and parameters. A prepare
-    // that changes the history's size costs milliseconds (a new mapping, page by page), so a
-    // script takes one at most after its first.
+    // What a command byte picks, by its value modulo 8: mostly blocks and parameters.
     constexpr Command commandForByte[] = { prepare, process, process, process, parameter, parameter, tempo, restore };
 
     constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
@@ -135,11 +139,8 @@ namespace HostScript
             script = { indexOf (sampleRates, sampleRate), indexOf (announcedBlockSizes, announcedBlockSize), (std::uint8_t) layout };
         }
 
-        /** Prepares again, as a host does when its settings change. */
-        Writer& prepareToPlay (double sampleRate, int announcedBlockSize, int layout = 0)
-        {
-            return add ({ byteFor (prepare), indexOf (sampleRates, sampleRate), indexOf (announcedBlockSizes, announcedBlockSize), (std::uint8_t) layout });
-        }
+        /** Prepares again for another layout, as a host does when its settings change. */
+        Writer& prepareAgain (int layout) { return add ({ byteFor (prepare), (std::uint8_t) layout }); }
 
         Writer& processBlock (int numSamples, Shape shape = noise, float amplitude = 0.5f)
         {

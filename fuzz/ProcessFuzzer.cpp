@@ -12,7 +12,7 @@
 // - a loop just captured holds finite samples only;
 // - lastRandomMs is 0 or a length Random can draw.
 // Crashes and sanitizer reports end the run on their own. Each script is cut at 8192 samples and
-// one prepare after its first, so that an input stays cheap.
+// four prepares after its first, so that an input stays cheap.
 
 #include "EngineProbe.h"
 #include "HostScript.h"
@@ -35,7 +35,7 @@ namespace
     using Engine = VantroEngineProbe;
 
     constexpr int maxSamplesPerScript = 8192;
-    constexpr int maxPreparesPerScript = 1; // after the first
+    constexpr int maxPreparesPerScript = 4; // after the first
     constexpr int maxBufferChannels = 8; // 5.1 is the widest layout, 4 the widest careless buffer
 
     // VANTRO_PROCESS_TRACE=1 prints every command of a script as it runs, to read a finding.
@@ -108,7 +108,8 @@ namespace
 
     /** What lives for the whole run: a processor for each sample rate of the table, made when
         first needed, since a prepare that changes the history's size maps a new one (a script's
-        worth of time in page faults alone); and the blocks that put a processor back into its
+        worth of time in page faults alone, so that even the prepares within a script keep
+        theirs); and the blocks that put a processor back into its
         starting state and that restores pick from. */
     struct Host
     {
@@ -154,6 +155,7 @@ namespace
     {
         ProcessorHarness& h;
         int bufferChannels = 2;
+        std::uint8_t rateIndex = 0, blockIndex = 0;
         int prepares = 0; // after the first
         int samplesLeft = maxSamplesPerScript;
         std::size_t commandOffset = 0;
@@ -163,8 +165,8 @@ namespace
             tempo, stereo buses, then the prepare that its first three bytes ask for. Nothing else
             of the engine outlives a prepare but its random generator and lastRandomMs, which are
             reset too, so a script does the same whatever ran before it. */
-        Session (ProcessorHarness& harness, std::uint8_t rateIndex, std::uint8_t blockIndex, std::uint8_t layoutChoice)
-            : h (harness)
+        Session (ProcessorHarness& harness, std::uint8_t rate, std::uint8_t block, std::uint8_t layoutChoice)
+            : h (harness), rateIndex (rate), blockIndex (block)
         {
             auto& p = h.processor;
             p.setPlayHead (&h.playHead);
@@ -186,7 +188,7 @@ namespace
             Engine::random (p).setSeed (1);
             p.lastRandomMs = 0;
             p.setBusesLayout (stereoLayout());
-            prepare (rateIndex, blockIndex, layoutChoice);
+            prepare (layoutChoice);
             checkEngine();
         }
 
@@ -233,7 +235,7 @@ namespace
         }
 
         //==============================================================================
-        void prepare (std::uint8_t rateIndex, std::uint8_t blockIndex, std::uint8_t layoutChoice)
+        void prepare (std::uint8_t layoutChoice)
         {
             const auto sampleRate = HostScript::sampleRates[rateIndex % std::size (HostScript::sampleRates)];
             const auto blockSize = HostScript::announcedBlockSizes[blockIndex % std::size (HostScript::announcedBlockSizes)];
@@ -408,12 +410,12 @@ namespace
                 {
                     case HostScript::prepare:
                     {
-                        const auto rate = script.next(), block = script.next(), layout = script.next();
+                        const auto layout = script.next();
 
                         if (! layout || prepares == maxPreparesPerScript)
                             return;
 
-                        prepare (*rate, *block, *layout);
+                        prepare (*layout);
                         ++prepares;
                         checkEngine();
                         break;

@@ -81,8 +81,8 @@ int main (int argc, char** argv)
                    .setParameter (ParameterIDs::skip, 0.0f)
                    .processBlock (96));
 
-    // Blocks longer than the whole history (a rate of 1 Hz and one sample announced hold 16), and
-    // a restore of a saved Tape state between blocks.
+    // Blocks longer than the whole history (a rate of 1 Hz and one sample announced hold 16), a
+    // restore of a saved Tape state between blocks, and a prepare again for mono.
     writeSeed (folder,
                "tiny-history",
                Writer (1.0, 1)
@@ -90,7 +90,9 @@ int main (int argc, char** argv)
                    .setParameter (ParameterIDs::skip, 1.0f)
                    .processBlock (100)
                    .restoreState (3)
-                   .processBlocks (2, 100));
+                   .processBlock (100)
+                   .prepareAgain (1)
+                   .processBlock (100));
 
     return 0;
 }
