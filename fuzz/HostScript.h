@@ -40,6 +40,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
 #include <type_traits>
@@ -144,7 +146,9 @@ namespace HostScript
 
         Writer& processBlock (int numSamples, Shape shape = noise, float amplitude = 0.5f)
         {
-            jassert (numSamples < 128 || (numSamples % 32 == 0 && numSamples <= longestBlock));
+            if (! (numSamples < 128 || (numSamples % 32 == 0 && numSamples <= longestBlock)))
+                refuse ("a block length a script cannot hold");
+
             const auto length = numSamples < 128 ? numSamples : numSamples / 32 + 127;
             return add ({ byteFor (process), (std::uint8_t) length, (std::uint8_t) (shape + numShapes * indexOf (amplitudes, amplitude)) });
         }
@@ -170,6 +174,14 @@ namespace HostScript
         const std::vector<std::uint8_t>& bytes() const { return script; }
 
     private:
+        /** A seed that asks for what a script cannot say is a mistake in the seed writer: the
+            build stops. */
+        [[noreturn]] static void refuse (const char* what)
+        {
+            std::fprintf (stderr, "HostScript::Writer: %s\n", what);
+            std::abort();
+        }
+
         static std::uint8_t byteFor (Command command) { return indexOf (commandForByte, command); }
 
         template <typename Table, typename Value>
@@ -188,8 +200,7 @@ namespace HostScript
                 }
             }
 
-            jassertfalse; // the seeds use values in the tables only
-            return 0;
+            refuse ("a value that is not in its table");
         }
 
         Writer& add (std::initializer_list<std::uint8_t> command)

@@ -107,18 +107,16 @@ namespace
     }
 
     /** What lives for the whole run: a processor for each sample rate of the table, made when
-        first needed, since a prepare that changes the history's size maps a new one (a script's
-        worth of time in page faults alone, so that even the prepares within a script keep
-        theirs); and the blocks that put a processor back into its
-        starting state and that restores pick from. */
+        first needed (a prepare that changes the size of the history maps a new one, which costs
+        more in page faults than a whole script, so a script's prepares keep its rate and block
+        size); the default block and values a script starts from; the blocks restores pick from. */
     struct Host
     {
         std::array<std::unique_ptr<ProcessorHarness>, std::size (HostScript::sampleRates)> harnesses;
         juce::AudioBuffer<float> input { maxBufferChannels, HostScript::longestBlock }, output { maxBufferChannels, HostScript::longestBlock };
         juce::MemoryBlock defaultBlock;
-        std::vector<juce::MemoryBlock> fixedBlocks = makeFixedBlocks();
-
         std::vector<std::pair<const char*, float>> defaultRawValues;
+        std::vector<juce::MemoryBlock> fixedBlocks = makeFixedBlocks();
 
         Host()
         {
@@ -162,9 +160,10 @@ namespace
         char lastCommand[200] = "the start";
 
         /** Every script starts from the same state: default parameters, a play head without a
-            tempo, stereo buses, then the prepare that its first three bytes ask for. Nothing else
-            of the engine outlives a prepare but its random generator and lastRandomMs, which are
-            reset too, so a script does the same whatever ran before it. */
+            tempo, stereo buses, then the prepare that its first three bytes ask for. A prepare
+            resets the engine but for its random generator and lastRandomMs (what else it keeps, a
+            trigger sets before use), so these are reset too: a script does the same whatever ran
+            before it. */
         Session (ProcessorHarness& harness, std::uint8_t rate, std::uint8_t block, std::uint8_t layoutChoice)
             : h (harness), rateIndex (rate), blockIndex (block)
         {
