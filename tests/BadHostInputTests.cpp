@@ -58,19 +58,6 @@ namespace
         return sameBits (input, output);
     }
 
-    bool engineInvariantsHold (ProcessorHarness& h)
-    {
-        auto& p = h.processor;
-        const auto historyLength = Engine::historyLength (p);
-        const auto loopLength = Engine::loopLength (p);
-
-        return historyLength >= 16
-               && Engine::writePosition (p) >= 0 && Engine::writePosition (p) < historyLength
-               && (loopLength == 0 || (loopLength >= 8 && loopLength < historyLength))
-               && Engine::wetGain (p) >= 0.0f && Engine::wetGain (p) <= 1.0f
-               && std::isfinite (Engine::tapeFilterState (p)[0]) && std::isfinite (Engine::tapeFilterState (p)[1]);
-    }
-
     //==============================================================================
     struct ParameterCase
     {
@@ -127,7 +114,7 @@ TEST_P (BadParameterValues, PlayFiniteOutputAndRecoverOnceTheValueIsSane)
                 h.setRaw (ParameterIDs::skip, 1.0f);
 
             EXPECT_TRUE (h.feed (8192, noise (random)));
-            EXPECT_TRUE (engineInvariantsHold (h));
+            EXPECT_TRUE (engineInvariantsHold (h.processor));
 
             if (badId != ParameterIDs::skip)
             {
@@ -206,7 +193,7 @@ TEST_P (BadRatesAndBlocks, LoopAndReleaseInEveryMedium)
             h.setRaw (ParameterIDs::skip, 1.0f);
 
             EXPECT_TRUE (h.feed (20000, noise (random), setting.blockSize, setting.numChannels));
-            EXPECT_TRUE (engineInvariantsHold (h));
+            EXPECT_TRUE (engineInvariantsHold (h.processor));
             EXPECT_TRUE (releaseEndsInDryOutput (h, setting.blockSize, random, setting.numChannels));
         }
     }
@@ -453,12 +440,12 @@ TEST_P (BadSamples, PassUntouchedWhenIdleAndLeaveNoTraceInTheLoop)
         h.feed (100, noise (random), 100);
         h.setRaw (ParameterIDs::skip, 1.0f);
         h.feed (48000, noise (random));
-        EXPECT_TRUE (engineInvariantsHold (h));
+        EXPECT_TRUE (engineInvariantsHold (h.processor));
 
         // Bad input while the loop plays; the loop itself stays as captured.
         auto duringLoop = burst (samples, 512);
         h.process (duringLoop);
-        EXPECT_TRUE (engineInvariantsHold (h));
+        EXPECT_TRUE (engineInvariantsHold (h.processor));
         EXPECT_TRUE (releaseEndsInDryOutput (h, 512, random));
 
         // A new trigger on sane input plays finite output.

@@ -2,6 +2,8 @@
 
 #include "processor/VantroAudioProcessor.h"
 
+#include <cmath>
+
 /** Reaches the skip engine's private state, so tests can read it and set up rare situations.
     Only what a test reads or sets is here, and only as a reference where a test sets it. */
 struct VantroEngineProbe
@@ -32,3 +34,19 @@ struct VantroEngineProbe
 
     static float fadeStep (const P& p) { return p.fadeStep; }
 };
+
+/** What the engine keeps true whatever the host sends, once prepared: its positions inside its
+    buffers, a loop of at least 8 samples shorter than the history, a gain within 0..1 and a finite
+    Tape filter. */
+inline bool engineInvariantsHold (VantroAudioProcessor& p)
+{
+    using Engine = VantroEngineProbe;
+    const auto historyLength = Engine::historyLength (p);
+    const auto loopLength = Engine::loopLength (p);
+
+    return historyLength >= 16
+           && Engine::writePosition (p) >= 0 && Engine::writePosition (p) < historyLength
+           && (loopLength == 0 || (loopLength >= 8 && loopLength < historyLength))
+           && Engine::wetGain (p) >= 0.0f && Engine::wetGain (p) <= 1.0f
+           && std::isfinite (Engine::tapeFilterState (p)[0]) && std::isfinite (Engine::tapeFilterState (p)[1]);
+}
