@@ -555,9 +555,13 @@ bool holdsParsableText (const void* data, int sizeInBytes)
 
 // Readies a child of a restored state for the value-tree state, so that what is restored is also
 // what the next save writes. JUCE's XML parser keeps an attribute given twice, and a tree made
-// from it uses the first but saves the last: only the first is kept. And the parameters' ranges
+// from it uses the first but saves the last: only the first is kept. The parameters' ranges
 // clamp every number but NaN, which JUCE reads from "nan": such a value counts as 0, like any
-// other text that is not a number.
+// other text that is not a number. And the value-tree state reads every child's "id" and a
+// parameter's "value" from copies, which for binary data ("base64:" attributes) are allocated
+// anew while it takes the tree, past the point where a failure could still change nothing: an id
+// of binary data becomes the text it reads as (which names no parameter: it holds a '.'), and a
+// value of binary data counts as 0, as JUCE reads it.
 void tidyRestoredChild (juce::ValueTree child)
 {
     // Names are pooled, so each is known by its text's address: a search that costs no more for a
@@ -587,6 +591,12 @@ void tidyRestoredChild (juce::ValueTree child)
         parent.addChild (tidied, index, nullptr);
         child = tidied;
     }
+
+    if (const auto id = child.getProperty ("id"); id.isBinaryData())
+        child.setProperty ("id", id.toString(), nullptr);
+
+    if (child.getProperty ("value").isBinaryData())
+        child.setProperty ("value", 0.0, nullptr);
 
     if (const auto value = child.getProperty ("value"); value.isString())
         if (const auto readable = withReadableExponents (value.toString()); readable != value.toString())

@@ -26,6 +26,10 @@ namespace
     thread_local std::int64_t deallocationCount = 0;
     thread_local std::int64_t lockCount = 0;
 
+    // The operator news still to succeed before one fails; negative: none fails.
+    thread_local std::int64_t allocationsBeforeFailure = -1;
+    thread_local bool allocationFailed = false;
+
     void noteAllocation() noexcept
     {
         if (activeCounters > 0)
@@ -86,6 +90,12 @@ namespace
     {
         noteAllocation();
 
+        if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0)
+        {
+            allocationFailed = true;
+            throw std::bad_alloc();
+        }
+
         if (size == 0)
             size = 1;
 
@@ -137,6 +147,17 @@ std::int64_t AllocationCounter::allocations() const noexcept { return allocation
 std::int64_t AllocationCounter::deallocations() const noexcept { return deallocationCount - deallocationsAtStart; }
 std::int64_t AllocationCounter::locks() const noexcept { return lockCount - locksAtStart; }
 bool AllocationCounter::countsMallocAndLocks() noexcept { return VANTRO_COUNT_MALLOC_AND_LOCKS != 0; }
+
+//==============================================================================
+AllocationFailure::AllocationFailure (std::int64_t allocationsToAllow) noexcept
+{
+    allocationsBeforeFailure = allocationsToAllow;
+    allocationFailed = false;
+}
+
+AllocationFailure::~AllocationFailure() { allocationsBeforeFailure = -1; }
+
+bool AllocationFailure::happened() const noexcept { return allocationFailed; }
 
 //==============================================================================
 // The replaceable global allocation functions, every form.
