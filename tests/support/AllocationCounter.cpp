@@ -18,6 +18,10 @@
     #define VANTRO_COUNT_MALLOC_AND_LOCKS 0
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+    #include <sanitizer/lsan_interface.h>
+#endif
+
 namespace
 {
     // Plain thread-local integers: reading and writing them allocates nothing and calls nothing.
@@ -153,9 +157,18 @@ AllocationFailure::AllocationFailure (std::int64_t allocationsToAllow) noexcept
 {
     allocationsBeforeFailure = allocationsToAllow;
     allocationFailed = false;
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
 }
 
-AllocationFailure::~AllocationFailure() { allocationsBeforeFailure = -1; }
+AllocationFailure::~AllocationFailure()
+{
+    allocationsBeforeFailure = -1;
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+}
 
 bool AllocationFailure::happened() const noexcept { return allocationFailed; }
 

@@ -67,7 +67,9 @@ private:
                 break; // the call made fewer allocations than allowed
         }
 
-    One may be alive on a thread at a time. */
+    One may be alive on a thread at a time. Under AddressSanitizer, what the thread allocates while
+    one is alive is not reported as leaked: JUCE's XML parser and value tree hold what they build in
+    raw pointers, so an exception inside them leaks it. */
 class AllocationFailure
 {
 public:
