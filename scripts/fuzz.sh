@@ -6,7 +6,9 @@
 # Inputs may grow a little past a text at the size limit on saved texts (16 KB,
 # processor/SavedStateText.h). Extra arguments go to libFuzzer. An input
 # that breaks a property, crashes or takes over 10 s is saved in the build folder (crash-*,
-# timeout-*); replay it with build-fuzz/VantroStateFuzzer <file>.
+# timeout-*); replay it with build-fuzz/VantroStateFuzzer <file>. So is one that makes a single
+# allocation of 1 MB or more (64 times the largest input: a size read from the text, not its
+# length; oom-*) or takes the process past 1 GB (a run of seeds peaks near 300 MB).
 set -euo pipefail
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${VANTRO_FUZZ_BUILD_DIR:-$repo_root/build-fuzz}
@@ -25,4 +27,5 @@ mkdir -p "$build_dir/corpus"
 cd "$build_dir"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ./VantroStateFuzzer -seed="$seed" -max_total_time="$seconds" -max_len=16448 -timeout=10 -print_final_stats=1 \
+    -malloc_limit_mb=1 -rss_limit_mb=1024 \
     -dict="$repo_root/fuzz/state.dict" "$@" corpus seeds
