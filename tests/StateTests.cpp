@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace SavedBlocks;
 
 namespace
@@ -284,6 +286,7 @@ TEST (SavedState, AFailedRestoreChangesNothing)
         document ("<other base64:data=\"6.AbCd+z09\" note=\"x\"><deeper/></other>" + param ("time", "1e0012345678901") + param ("media", "nan")
                       + "<PARAM id=\"skip\" value=\"1\" value=\"0\"/>",
                   "OTHER_PLUGIN"),
+        // Binary data where apvts reads a value and an id.
         document ("<PARAM id=\"media\" base64:value=\"1.AA\"/><PARAM base64:id=\"3.AAAA\" value=\"1\"/>"),
     };
 
