@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes to setStateInformation, as a host restoring a damaged or foreign project
 // would, and checks what the processor makes of them:
 // - a block that is refused changes nothing: the same values, the same saved block;
-// - a block that is taken leaves every parameter inside its range, and the block saved after it
-//   is taken by a fresh processor with the same values (but for a parameter saved without a
-//   value, which a restore sets to its default).
-// Crashes and sanitizer reports end the run on their own.
+// - a block that is taken leaves every parameter inside its range, holds no more binary data
+//   ("base64:" attributes, which JUCE sizes by the count written in them) than the block has
+//   bytes, and the block saved after it is taken by a fresh processor with the same values (but
+//   for a parameter saved without a value, which a restore sets to its default).
+// Crashes and sanitizer reports end the run on their own, and so does a single allocation of a
+// megabyte or more (scripts/fuzz.sh sets libFuzzer's limit).
 
 #include "RawParameters.h"
 
@@ -58,6 +60,20 @@ namespace
     bool isOneOf (float value, std::initializer_list<float> allowed)
     {
         return std::any_of (allowed.begin(), allowed.end(), [value] (float a) { return juce::exactlyEqual (value, a); });
+    }
+
+    size_t binaryBytesIn (const juce::ValueTree& tree)
+    {
+        size_t bytes = 0;
+
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            if (const auto* data = tree.getProperty (tree.getPropertyName (i)).getBinaryData())
+                bytes += data->getSize();
+
+        for (const auto& child : tree)
+            bytes += binaryBytesIn (child);
+
+        return bytes;
     }
 
     // Whether the last child of the saved state that names the parameter carries a value; without
@@ -168,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     require (isOneOf (values[1], { 0.0f, 1.0f, 2.0f }), "timeMode is 0, 1 or 2");
     require (values[2] >= 10.0f && values[2] <= 2000.0f, "time is within 10..2000 ms");
     require (isOneOf (values[3], { 0.0f, 1.0f }), "skip is 0 or 1");
+    require (binaryBytesIn (processor.apvts.state) <= size, "a taken block holds no more binary data than its size");
 
     const auto savedText = juce::String::fromUTF8 (static_cast<const char*> (savedAfter.getData()) + 8, (int) savedAfter.getSize() - 9);
     const auto defaultState = reloaded.apvts.state;

@@ -7,10 +7,17 @@
 
 namespace
 {
-    // The length of the reference that starts with the '&' at text[start], or 0 if it is none
-    // that XML allows: "&#" with 1 to 12 digits or "&#x" with 1 to 8 hex digits, naming a Unicode
-    // character, or one of the five named entities; each ending in ';'.
-    int referenceLength (const std::uint8_t* text, int start, int textLength)
+    // A character reference or entity, as JUCE's XML parser reads it in text and attribute values.
+    struct Reference
+    {
+        int length; // 0 if the '&' starts none that XML allows
+        juce::juce_wchar character;
+    };
+
+    // The reference that starts with the '&' at text[start], if it is one that XML allows: "&#" with
+    // 1 to 12 digits or "&#x" with 1 to 8 hex digits, naming a Unicode character, or one of the five
+    // named entities (in any case, as the parser takes them); each ending in ';'.
+    Reference readReference (const std::uint8_t* text, int start, int textLength)
     {
         const auto at = [&] (int index) { return index < textLength ? text[index] : 0; };
         auto i = start + 1;
@@ -33,10 +40,16 @@ namespace
             }
 
             const bool character = code > 0 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
-            return digits > 0 && digits <= (hex ? 8 : 12) && character && at (i) == ';' ? i + 1 - start : 0;
+
+            if (digits > 0 && digits <= (hex ? 8 : 12) && character && at (i) == ';')
+                return { i + 1 - start, (juce::juce_wchar) code };
+
+            return {};
         }
 
-        for (const juce::StringRef name : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+        const std::pair<juce::StringRef, char> entities[] = { { "amp;", '&' }, { "lt;", '<' }, { "gt;", '>' }, { "quot;", '"' }, { "apos;", '\'' } };
+
+        for (const auto& [name, character] : entities)
         {
             int k = 0;
 
@@ -44,26 +57,28 @@ namespace
                 ++k;
 
             if (k == name.length())
-                return k + 1;
+                return { k + 1, character };
         }
 
-        return 0;
+        return {};
     }
 
     // Follows the elements of a saved text the way JUCE's XML parser reads them, without building
-    // anything, to find how deeply the parser would recurse: one level for each element that is
-    // open. The parser has no limit of its own, and each level costs it stack in several recursive
-    // functions (parsing, building the tree, copying and freeing it). Wherever the parser would
-    // record an error the text is refused at once, since it yields no element anyway; so the scan
-    // never has to follow the parser past a place where the two could part. Every step moves
-    // forward, so the scan is linear in the text's length. The text is valid UTF-8 by now.
-    class NestingScan
+    // anything, to find how deeply the parser would recurse (one level for each element that is
+    // open) and what each attribute holding binary data would make JUCE allocate. The parser has no
+    // limit of its own on depth, and each level costs it stack in several recursive functions
+    // (parsing, building the tree, copying and freeing it). Wherever the parser would record an
+    // error the text is refused at once, since it yields no element anyway; so the scan never has to
+    // follow the parser past a place where the two could part. Every step moves forward, so the scan
+    // is linear in the text's length. The text is valid UTF-8 by now, and every '&' in it starts a
+    // reference that XML allows.
+    class ElementScan
     {
     public:
-        NestingScan (const std::uint8_t* textToScan, int textLength)
+        ElementScan (const std::uint8_t* textToScan, int textLength)
             : text (textToScan), end (textLength) {}
 
-        bool staysWithinLimit()
+        bool staysWithinLimits()
         {
             if (end == 0 || ! readProlog())
                 return false;
@@ -73,7 +88,7 @@ namespace
 
             for (;;)
             {
-                if (tag == StartTag::malformed)
+                if (tag == StartTag::refused)
                     return false;
 
                 if (tag == StartTag::opened && ++depth > SavedStateLimits::maxNestingDepth)
@@ -108,7 +123,7 @@ namespace
         {
             opened, // its content follows
             complete, // empty, or ended without content as the parser allows ("<a b=c")
-            malformed
+            refused // malformed, or holding binary data that would cost more than its text
         };
 
         enum class Content
@@ -225,23 +240,89 @@ namespace
             return true;
         }
 
+        // The character of an attribute's value that starts at text[index], as the parser stores
+        // it: a reference stands for the character it names.
+        juce::juce_wchar valueCharacterAt (int& index) const
+        {
+            if (at (index) == '&')
+            {
+                const auto reference = readReference (text, index, end);
+                index += reference.length;
+                return reference.character;
+            }
+
+            int length = 1;
+            const auto character = codePointAt (index, length);
+            index += length;
+            return character;
+        }
+
+        // JUCE's value tree turns an attribute whose name starts with "base64:" into binary data
+        // (MemoryBlock::fromBase64Encoding): it allocates the byte count written before the value's
+        // first '.', read as String::getIntValue reads an int (spaces, then an optional '-', then
+        // digits summed in 32 bits, wrapping), before it looks at the data after the '.', where each
+        // character from '+' to 'z' gives 6 bits. A negative count becomes a size near 2^64. Whether
+        // the value text[valueStart..valueEnd) states no more bytes than its data holds, and so no
+        // more than the text could hold; without a '.' it stays text and costs nothing more.
+        bool holdsTheBytesItStates (int valueStart, int valueEnd) const
+        {
+            std::uint32_t count = 0;
+            bool negative = false, countStarted = false, countEnded = false, dotFound = false;
+            std::int64_t dataCharacters = 0;
+
+            for (int i = valueStart; i < valueEnd;)
+            {
+                const auto c = valueCharacterAt (i);
+
+                if (dotFound)
+                {
+                    dataCharacters += c >= '+' && c <= 'z' ? 1 : 0;
+                }
+                else if (c == '.')
+                {
+                    dotFound = true;
+                }
+                else if (countEnded || (! countStarted && juce::CharacterFunctions::isWhitespace (c)))
+                {
+                    continue;
+                }
+                else if (c >= '0' && c <= '9')
+                {
+                    count = count * 10 + (std::uint32_t) (c - '0');
+                    countStarted = true;
+                }
+                else if (! countStarted && c == '-')
+                {
+                    negative = true;
+                    countStarted = true;
+                }
+                else
+                {
+                    countEnded = true;
+                }
+            }
+
+            const auto statedBytes = (std::int32_t) (negative ? 0u - count : count);
+            return ! dotFound || (statedBytes >= 0 && statedBytes <= dataCharacters * 6 / 8);
+        }
+
         // From a '<' that starts an element to the end of its start tag.
         StartTag readStartTag()
         {
             if (! skipWhitespace() || outOfData || at (position) != '<')
-                return StartTag::malformed;
+                return StartTag::refused;
 
             ++position;
 
             if (endOfName (position) == position && (! skipWhitespace() || endOfName (position) == position))
-                return StartTag::malformed;
+                return StartTag::refused;
 
             position = endOfName (position);
 
             for (;;)
             {
                 if (! skipWhitespace())
-                    return StartTag::malformed;
+                    return StartTag::refused;
 
                 if (startsWith (position, "/>"))
                 {
@@ -258,19 +339,20 @@ namespace
                 int length = 1;
 
                 if (position >= end || ! isNameCharacter (codePointAt (position, length)))
-                    return outOfData ? StartTag::complete : StartTag::malformed;
+                    return outOfData ? StartTag::complete : StartTag::refused;
 
                 // An attribute: name, '=', then a quoted value; without the quotes the parser
                 // ends the element there and reads on in its parent.
+                const auto nameStart = position;
                 position = endOfName (position);
 
                 if (! skipWhitespace() || at (position) != '=')
-                    return StartTag::malformed;
+                    return StartTag::refused;
 
                 ++position;
 
                 if (! skipWhitespace())
-                    return StartTag::malformed;
+                    return StartTag::refused;
 
                 const auto quote = at (position);
 
@@ -280,7 +362,10 @@ namespace
                 const auto close = find (quote == '"' ? "\"" : "'", position + 1);
 
                 if (close < 0)
-                    return StartTag::malformed;
+                    return StartTag::refused;
+
+                if (startsWith (nameStart, "base64:") && ! holdsTheBytesItStates (position + 1, close))
+                    return StartTag::refused;
 
                 position = close + 1;
             }
@@ -423,7 +508,9 @@ namespace
 // followed by text inside an element. None of these occurs in a block this processor saved, so
 // the text must be valid UTF-8, every '&' must start a reference that XML allows, and "<?" may
 // only open the text, where the XML declaration stands. The text must also be within the size and
-// nesting limits (see the header), which no block this processor saved comes near.
+// nesting limits (see the header), which no block this processor saved comes near, and no
+// attribute of binary data ("base64:...") may state more bytes than it holds, since JUCE's value
+// tree allocates what it states.
 bool holdsParsableText (const void* data, int sizeInBytes)
 {
     if (sizeInBytes <= 8)
@@ -441,7 +528,7 @@ bool holdsParsableText (const void* data, int sizeInBytes)
 
         if (text[i] == '&')
         {
-            const auto length = referenceLength (text, i, textLength);
+            const auto length = readReference (text, i, textLength).length;
 
             if (length == 0)
                 return false;
@@ -463,14 +550,18 @@ bool holdsParsableText (const void* data, int sizeInBytes)
         i += length;
     }
 
-    return i <= SavedStateLimits::maxTextBytes && NestingScan (text, i).staysWithinLimit();
+    return i <= SavedStateLimits::maxTextBytes && ElementScan (text, i).staysWithinLimits();
 }
 
 // Readies a child of a restored state for the value-tree state, so that what is restored is also
 // what the next save writes. JUCE's XML parser keeps an attribute given twice, and a tree made
-// from it uses the first but saves the last: only the first is kept. And the parameters' ranges
+// from it uses the first but saves the last: only the first is kept. The parameters' ranges
 // clamp every number but NaN, which JUCE reads from "nan": such a value counts as 0, like any
-// other text that is not a number.
+// other text that is not a number. And the value-tree state reads every child's "id" and a
+// parameter's "value" from copies, which for binary data ("base64:" attributes) are allocated
+// anew while it takes the tree, past the point where a failure could still change nothing: an id
+// of binary data becomes the text it reads as (which names no parameter: it holds a '.'), and a
+// value of binary data counts as 0, as JUCE reads it.
 void tidyRestoredChild (juce::ValueTree child)
 {
     // Names are pooled, so each is known by its text's address: a search that costs no more for a
@@ -500,6 +591,12 @@ void tidyRestoredChild (juce::ValueTree child)
         parent.addChild (tidied, index, nullptr);
         child = tidied;
     }
+
+    if (const auto id = child.getProperty ("id"); id.isBinaryData())
+        child.setProperty ("id", id.toString(), nullptr);
+
+    if (child.getProperty ("value").isBinaryData())
+        child.setProperty ("value", 0.0, nullptr);
 
     if (const auto value = child.getProperty ("value"); value.isString())
         if (const auto readable = withReadableExponents (value.toString()); readable != value.toString())

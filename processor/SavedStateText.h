@@ -19,8 +19,8 @@ namespace SavedStateLimits
     constexpr int maxNestingDepth = 16;
 } // namespace SavedStateLimits
 
-/** Whether a saved block's text is safe to hand to JUCE's XML parser (see the definition for the
-    inputs that parser mishandles). */
+/** Whether a saved block's text is safe to hand to JUCE's XML parser and value tree, and costs
+    them no more than its size allows (see the definition for the inputs they mishandle). */
 bool holdsParsableText (const void* data, int sizeInBytes);
 
 /** Readies a child of a restored state tree so that what is restored is also what the next save

@@ -625,46 +625,109 @@ juce::AudioProcessorEditor* VantroAudioProcessor::createEditor()
 }
 
 //==============================================================================
+namespace
+{
+    juce::MemoryBlock binaryXmlOf (const juce::ValueTree& state)
+    {
+        const std::unique_ptr<juce::XmlElement> xml (state.createXml());
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        return block;
+    }
+
+    // When apvts takes a tree, it appends a child of its own for each parameter that no child names
+    // by "id", in the order of their IDs, and that child takes the parameter to its default. Adding
+    // them beforehand gives the same tree and the same values, and leaves apvts nothing to allocate
+    // once it has begun to take the tree.
+    void addChildrenForUnnamedParameters (juce::ValueTree& state, const juce::Array<juce::AudioProcessorParameter*>& parameters)
+    {
+        juce::StringArray unnamed;
+
+        for (auto* parameter : parameters)
+            unnamed.add (dynamic_cast<juce::AudioProcessorParameterWithID&> (*parameter).paramID);
+
+        for (const auto& child : state)
+            unnamed.removeString (child.getProperty ("id").toString());
+
+        unnamed.sort (false);
+
+        for (const auto& id : unnamed)
+            state.appendChild (juce::ValueTree ("PARAM", { { "id", id } }), nullptr);
+    }
+} // namespace
+
+// The host calls both state functions without a handler around them, so no exception (above all
+// std::bad_alloc from inside JUCE) may leave them.
 void VantroAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = apvts.copyState();
-    const std::unique_ptr<juce::XmlElement> xml (state.createXml());
-    copyXmlToBinary (*xml, destData);
+    // What is saved is built aside and handed over whole, never half written.
+    juce::MemoryBlock saved;
+
+    try
+    {
+        saved = binaryXmlOf (apvts.copyState());
+    }
+    catch (...) // saved stays empty
+    {
+    }
 
     // A restored block near the limits on a saved text can save larger than it came (values
     // written anew, parameters it lacked added, characters escaped), and would then be refused
-    // when loaded: only the parameters are saved instead.
-    if (! holdsParsableText (destData.getData(), (int) destData.getSize()))
+    // when loaded: only the parameters are saved instead, as they are when the tree can't be.
+    if (saved.isEmpty() || ! holdsParsableText (saved.getData(), (int) saved.getSize()))
     {
-        juce::ValueTree parametersOnly (stateType);
-
-        for (auto* parameter : getParameters())
+        try
         {
-            const auto& id = dynamic_cast<juce::AudioProcessorParameterWithID&> (*parameter).paramID;
-            parametersOnly.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", (double) apvts.getRawParameterValue (id)->load() } }), nullptr);
-        }
+            juce::ValueTree parametersOnly (stateType);
 
-        const std::unique_ptr<juce::XmlElement> parametersXml (parametersOnly.createXml());
-        destData.reset();
-        copyXmlToBinary (*parametersXml, destData);
+            for (auto* parameter : getParameters())
+            {
+                const auto& id = dynamic_cast<juce::AudioProcessorParameterWithID&> (*parameter).paramID;
+                parametersOnly.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", (double) apvts.getRawParameterValue (id)->load() } }), nullptr);
+            }
+
+            saved = binaryXmlOf (parametersOnly);
+        }
+        catch (...)
+        {
+            // Not even that: an empty block, which a restore refuses, so a project saved now keeps
+            // whatever values the plug-in has when it is loaded.
+            saved.reset();
+        }
     }
+
+    destData.swapWith (saved);
 }
 
 void VantroAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Blocks that aren't ours or don't parse are ignored: the current values stay; so are blocks
-    // whose text would make JUCE's XML parser misbehave.
-    if (! holdsParsableText (data, sizeInBytes))
-        return;
-
-    if (const std::unique_ptr<juce::XmlElement> xml { getXmlFromBinary (data, sizeInBytes) })
+    // A block is refused, and nothing changes, when its text would make JUCE's XML parser misbehave
+    // or cost JUCE more than its size allows, or when it holds no XML document (not JUCE's binary
+    // XML, or text that doesn't parse). Any document that parses is taken, whatever its root is
+    // called: the parameters it names take its values, the others their defaults, and everything
+    // else in it is kept and saved again.
+    try
     {
-        auto state = juce::ValueTree::fromXml (*xml);
+        if (! holdsParsableText (data, sizeInBytes))
+            return;
 
-        for (int index = 0; index < state.getNumChildren(); ++index)
-            tidyRestoredChild (state.getChild (index));
+        if (const std::unique_ptr<juce::XmlElement> xml { getXmlFromBinary (data, sizeInBytes) })
+        {
+            auto state = juce::ValueTree::fromXml (*xml);
 
-        apvts.replaceState (state);
+            for (int index = 0; index < state.getNumChildren(); ++index)
+                tidyRestoredChild (state.getChild (index));
+
+            addChildrenForUnnamedParameters (state, getParameters());
+
+            // The point of no return. Until here only the new tree has changed. A tree with a child
+            // for every parameter and no binary "id" or "value" (see tidyRestoredChild) costs apvts
+            // no operator new to take; what its arrays take from malloc, JUCE doesn't check.
+            apvts.replaceState (state);
+        }
+    }
+    catch (...)
+    {
     }
 }
 

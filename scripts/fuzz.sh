@@ -15,7 +15,9 @@
 # Extra arguments go to libFuzzer, for each fuzzer. An input that breaks a property, crashes or
 # takes over 10 s is saved in the build folder (crash-*, timeout-*; the process fuzzer's with a
 # "process-" prefix); replay it with build-fuzz/VantroStateFuzzer <file> or
-# build-fuzz/VantroProcessFuzzer <file>.
+# build-fuzz/VantroProcessFuzzer <file>. So is one that makes a single allocation past the
+# fuzzer's limit (oom-*; for the state fuzzer 1 MB, 64 times its largest input: a size read from
+# the text, not its length) or takes the process past 1 GB (a run of seeds peaks near 300 MB).
 set -euo pipefail
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${VANTRO_FUZZ_BUILD_DIR:-$repo_root/build-fuzz}
@@ -48,6 +50,7 @@ export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_erro
 if wants state; then
     mkdir -p corpus
     ./VantroStateFuzzer -seed="$seed" -max_total_time="$seconds" -max_len=16448 -timeout=10 -print_final_stats=1 \
+        -malloc_limit_mb=1 -rss_limit_mb=1024 \
         -dict="$repo_root/fuzz/state.dict" "$@" corpus seeds
 fi
 

@@ -1,7 +1,10 @@
+#include "AllocationCounter.h"
 #include "RawParameters.h"
 #include "SavedBlocks.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace SavedBlocks;
 
@@ -267,5 +270,126 @@ TEST (SavedState, CraftedBlocksAtAndPastTheLimits)
             EXPECT_EQ (Values::of (processor), before);
             EXPECT_EQ (save (processor), savedBefore);
         }
+    }
+}
+
+//==============================================================================
+// The host calls the state functions without a handler around them, so an exception must not leave
+// them. Each sweep makes each operator new inside the call fail in turn (the first, the second, ...)
+// until the call makes fewer than were allowed.
+TEST (SavedState, AFailedRestoreChangesNothing)
+{
+    const juce::String blocks[] = {
+        workedExample,
+        document (param ("media", "2.0")), // apvts adds children for the other three
+        // Foreign content, binary data, a repeated attribute, values that need tidying.
+        document ("<other base64:data=\"6.AbCd+z09\" note=\"x\"><deeper/></other>" + param ("time", "1e0012345678901") + param ("media", "nan")
+                      + "<PARAM id=\"skip\" value=\"1\" value=\"0\"/>",
+                  "OTHER_PLUGIN"),
+        // Binary data where apvts reads a value and an id.
+        document ("<PARAM id=\"media\" base64:value=\"1.AA\"/><PARAM base64:id=\"3.AAAA\" value=\"1\"/>"),
+    };
+
+    for (const auto& text : blocks)
+    {
+        SCOPED_TRACE (text);
+        const auto block = makeBlock (text);
+
+        // The same values before the restore give the same save after it (a parameter the block
+        // leaves out is saved with a value only if the restore changed it).
+        VantroAudioProcessor processor, reference;
+
+        for (auto* p : { &processor, &reference })
+        {
+            setRawParameter (*p, ParameterIDs::media, 1.0f);
+            setRawParameter (*p, ParameterIDs::time, 700.0f);
+            setRawParameter (*p, ParameterIDs::skip, 1.0f);
+        }
+
+        restore (reference, block);
+        const auto before = Values::of (processor);
+        const auto savedBefore = save (processor);
+
+        for (int allowed = 0;; ++allowed)
+        {
+            bool failed;
+
+            {
+                AllocationFailure failure (allowed);
+                restore (processor, block);
+                failed = failure.happened();
+            }
+
+            if (! failed)
+            {
+                EXPECT_GT (allowed, 0);
+                EXPECT_EQ (Values::of (processor), Values::of (reference));
+                EXPECT_EQ (save (processor), save (reference));
+                break;
+            }
+
+            ASSERT_EQ (Values::of (processor), before) << "allocation " << allowed;
+            ASSERT_EQ (save (processor), savedBefore) << "allocation " << allowed;
+        }
+    }
+}
+
+TEST (SavedState, AFailedSaveWritesTheParametersAloneOrNothing)
+{
+    // Two processors with the same values: one saves its tree, the other a tree that would save past
+    // the limits, so that it saves the parameters alone.
+    const auto crafted = craftedCases();
+    const auto attributeFillingLimit = std::find_if (crafted.begin(), crafted.end(), [] (const auto& c) { return juce::String (c.name) == "attributeFillingLimit"; });
+    ASSERT_NE (attributeFillingLimit, crafted.end());
+
+    VantroAudioProcessor ordinary, oversized;
+    restore (oversized, attributeFillingLimit->make());
+
+    for (auto* processor : { &ordinary, &oversized })
+    {
+        setRawParameter (*processor, ParameterIDs::media, 2.0f);
+        setRawParameter (*processor, ParameterIDs::time, 640.0f);
+        setRawParameter (*processor, ParameterIDs::timeMode, 1.0f);
+    }
+
+    const auto parametersAlone = save (oversized);
+    ASSERT_EQ (juce::parseXML (textOf (parametersAlone))->getNumChildElements(), 4);
+
+    for (auto* processor : { &ordinary, &oversized })
+    {
+        const auto values = Values::of (*processor);
+        const auto savedBefore = save (*processor);
+        int parametersAloneWritten = 0, nothingWritten = 0;
+
+        for (int allowed = 0;; ++allowed)
+        {
+            juce::MemoryBlock block ("left by the host", 16);
+            bool failed;
+
+            {
+                AllocationFailure failure (allowed);
+                processor->getStateInformation (block);
+                failed = failure.happened();
+            }
+
+            ASSERT_EQ (Values::of (*processor), values);
+            ASSERT_EQ (save (*processor), savedBefore) << "allocation " << allowed;
+
+            if (! failed)
+            {
+                EXPECT_EQ (block, savedBefore);
+                break;
+            }
+
+            if (block == parametersAlone)
+                ++parametersAloneWritten;
+            else if (block.isEmpty())
+                ++nothingWritten;
+            else
+                FAIL() << "allocation " << allowed << " left " << block.getSize() << " bytes";
+        }
+
+        EXPECT_GT (parametersAloneWritten, 0);
+        EXPECT_EQ (nothingWritten > 0, processor == &oversized);
     }
 }

@@ -85,12 +85,21 @@ namespace
         return bytes;
     }
 
-    /** A saved state that the format's host-side code still takes, with the plug-in's own bytes
-        inside replaced by garbage: the garbage reaches the plug-in itself. */
-    juce::MemoryBlock withGarbagePayload (const juce::String& formatName, const juce::MemoryBlock& savedState)
+    /** A block in JUCE's binary XML whose root carries binary data ("base64:"): JUCE's value tree
+        allocates the byte count written before the '.' whatever follows it. */
+    juce::MemoryBlock blockStatingBinaryData (const char* countAndData)
     {
-        const auto garbage = randomBytes (200);
+        juce::XmlElement root ("VANTRO_STATE");
+        root.setAttribute ("base64:note", countAndData);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (root, block);
+        return block;
+    }
 
+    /** A saved state that the format's host-side code still takes, with the plug-in's own bytes
+        inside replaced by others: those reach the plug-in itself. */
+    juce::MemoryBlock withPayload (const juce::String& formatName, const juce::MemoryBlock& savedState, const juce::MemoryBlock& payload)
+    {
         if (formatName == "VST3")
         {
             // JUCE's VST3 host keeps the component's state as base64 text in an XML element.
@@ -101,7 +110,7 @@ namespace
                 return {};
 
             componentState->deleteAllTextElements();
-            componentState->addTextElement (garbage.toBase64Encoding());
+            componentState->addTextElement (payload.toBase64Encoding());
             juce::MemoryBlock state;
             juce::AudioProcessor::copyXmlToBinary (*wrapper, state);
             return state;
@@ -112,7 +121,7 @@ namespace
         const auto stringStart = preset.indexOf ("StateString>");
         const auto valueStart = preset.indexOfChar (stringStart, '"') + 1;
         const auto valueEnd = preset.indexOfChar (valueStart, '"');
-        const auto text = preset.substring (0, valueStart) + garbage.toBase64Encoding() + preset.substring (valueEnd);
+        const auto text = preset.substring (0, valueStart) + payload.toBase64Encoding() + preset.substring (valueEnd);
         return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
     }
 
@@ -472,7 +481,10 @@ TEST_P (HostedVantroTest, GarbageStateLeavesTheInstanceWorkingWithItsValues)
 
     const GarbageCase cases[] = {
         { "random bytes", randomBytes (300) },
-        { "the format's wrapper around a garbage payload", withGarbagePayload (formatName(), goodState) },
+        { "the format's wrapper around a garbage payload", withPayload (formatName(), goodState, randomBytes (200)) },
+        // Blocks a hostile project can hold: once JUCE's exception ended the host.
+        { "the format's wrapper around binary data stating -1 bytes", withPayload (formatName(), goodState, blockStatingBinaryData ("-1.")) },
+        { "the format's wrapper around binary data stating 256 MB", withPayload (formatName(), goodState, blockStatingBinaryData ("268435456.")) },
     };
 
     for (const auto& garbage : cases)

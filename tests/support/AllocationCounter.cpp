@@ -18,6 +18,10 @@
     #define VANTRO_COUNT_MALLOC_AND_LOCKS 0
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+    #include <sanitizer/lsan_interface.h>
+#endif
+
 namespace
 {
     // Plain thread-local integers: reading and writing them allocates nothing and calls nothing.
@@ -25,6 +29,10 @@ namespace
     thread_local std::int64_t allocationCount = 0;
     thread_local std::int64_t deallocationCount = 0;
     thread_local std::int64_t lockCount = 0;
+
+    // The operator news still to succeed before one fails; negative: none fails.
+    thread_local std::int64_t allocationsBeforeFailure = -1;
+    thread_local bool allocationFailed = false;
 
     void noteAllocation() noexcept
     {
@@ -86,6 +94,12 @@ namespace
     {
         noteAllocation();
 
+        if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0)
+        {
+            allocationFailed = true;
+            throw std::bad_alloc();
+        }
+
         if (size == 0)
             size = 1;
 
@@ -137,6 +151,26 @@ std::int64_t AllocationCounter::allocations() const noexcept { return allocation
 std::int64_t AllocationCounter::deallocations() const noexcept { return deallocationCount - deallocationsAtStart; }
 std::int64_t AllocationCounter::locks() const noexcept { return lockCount - locksAtStart; }
 bool AllocationCounter::countsMallocAndLocks() noexcept { return VANTRO_COUNT_MALLOC_AND_LOCKS != 0; }
+
+//==============================================================================
+AllocationFailure::AllocationFailure (std::int64_t allocationsToAllow) noexcept
+{
+    allocationsBeforeFailure = allocationsToAllow;
+    allocationFailed = false;
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+}
+
+AllocationFailure::~AllocationFailure()
+{
+    allocationsBeforeFailure = -1;
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+}
+
+bool AllocationFailure::happened() const noexcept { return allocationFailed; }
 
 //==============================================================================
 // The replaceable global allocation functions, every form.

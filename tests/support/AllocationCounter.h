@@ -47,3 +47,38 @@ public:
 private:
     std::int64_t allocationsAtStart, deallocationsAtStart, locksAtStart;
 };
+
+/** Makes one operator new on the calling thread throw std::bad_alloc while it is alive: the one that
+    follows `allocationsToAllow` others (0: the first). The nothrow forms return null instead.
+
+    malloc never fails: JUCE's arrays take their storage from malloc through a HeapBlock that doesn't
+    check it, so a null there ends the process inside JUCE whatever the caller does. Where JUCE does
+    check (MemoryBlock, AudioBuffer), it throws the same std::bad_alloc that operator new throws here.
+    Counting only operator new also makes the count the same with and without a sanitizer.
+
+    Sweeping the count finds every allocation of a call that can fail:
+
+        for (int allowed = 0;; ++allowed)
+        {
+            AllocationFailure failure (allowed);
+            call();
+
+            if (! failure.happened())
+                break; // the call made fewer allocations than allowed
+        }
+
+    One may be alive on a thread at a time. Under AddressSanitizer, what the thread allocates while
+    one is alive is not reported as leaked: JUCE's XML parser and value tree hold what they build in
+    raw pointers, so an exception inside them leaks it. */
+class AllocationFailure
+{
+public:
+    explicit AllocationFailure (std::int64_t allocationsToAllow) noexcept;
+    ~AllocationFailure();
+
+    AllocationFailure (const AllocationFailure&) = delete;
+    AllocationFailure& operator= (const AllocationFailure&) = delete;
+
+    /** Whether the allocation failed (it fails only once). */
+    bool happened() const noexcept;
+};

@@ -116,6 +116,29 @@ namespace SavedBlocks
         return declaration + ("<VANTRO_STATE" + juce::String::repeatedString (" <!--x=\"", count));
     }
 
+    /** The root carrying an attribute of binary data (JUCE reads the count of bytes before the '.',
+        the data after it), then "time". */
+    inline juce::String base64Note (const juce::String& value)
+    {
+        return declaration + ("<VANTRO_STATE base64:note=\"" + value + "\">" + timeTo300 + "</VANTRO_STATE>");
+    }
+
+    /** The most binary data, saved as JUCE saves it (its size, '.', then 6 bits a character), that
+        fits in the root of a text of `textBytes` bytes. */
+    inline juce::String base64NoteFilling (int textBytes)
+    {
+        for (auto bytes = (size_t) textBytes * 3 / 4;; --bytes)
+        {
+            juce::MemoryBlock data (bytes);
+
+            for (size_t i = 0; i < bytes; ++i)
+                data[i] = (char) (i * 37);
+
+            if (const auto text = base64Note (data.toBase64Encoding()); (int) text.getNumBytesAsUTF8() <= textBytes)
+                return text;
+        }
+    }
+
     //==============================================================================
     /** A crafted block, made when needed (some are megabytes), and whether a restore takes it. */
     struct CraftedCase
@@ -166,6 +189,19 @@ namespace SavedBlocks
             { "lengthFieldPastTheData", [] { return makeBlock (documentOfSize (1000), 0x7fffffffu); }, true },
             { "lengthFieldPastTheDataOverLimit", [] { return makeBlock (documentOfSize (maxTextBytes + 1), 0x7fffffffu); }, false },
             { "lengthFieldCuttingOffOversizedText", [] { return makeBlock (documentOfSize (1000) + juce::String::repeatedString ("x", 2 * maxTextBytes), 1000u); }, true },
+            // Binary data: JUCE allocates the count before the '.' (read as an int, wrapping past
+            // 32 bits) whatever follows it. 8 characters hold 6 bytes.
+            { "base64CountNegative", [] { return makeBlock (declaration + juce::String ("<VANTRO_STATE base64:note=\"-1.\"/>")); }, false },
+            { "base64CountWrappingToNegative", [] { return makeBlock (declaration + juce::String ("<VANTRO_STATE><PARAM id=\"time\" base64:value=\"4294967295.\"/></VANTRO_STATE>")); }, false },
+            { "base64Count256MB", [] { return makeBlock (declaration + juce::String ("<VANTRO_STATE base64:note=\"268435456.\"/>")); }, false },
+            { "base64CountLowestInt", [] { return makeBlock (base64Note ("-2147483648.")); }, false },
+            { "base64CountInReferences", [] { return makeBlock (base64Note ("&#50;&#x36;8435456&#46;")); }, false },
+            { "base64CountAfterSpaces", [] { return makeBlock (base64Note (" \t 268435456.")); }, false },
+            { "base64CountWrappingToOne", [] { return makeBlock (base64Note ("4294967297.")); }, false },
+            { "base64CountOneByteOverItsData", [] { return makeBlock (base64Note ("7.AbCd+z09")); }, false },
+            { "base64CountMatchingItsData", [] { return makeBlock (base64Note ("6.AbCd+z09")); }, true },
+            { "base64CountWrappingToZero", [] { return makeBlock (base64Note ("4294967296.")); }, true },
+            { "base64DataFillingLimit", [] { return makeBlock (base64NoteFilling (maxTextBytes)); }, true },
         };
     }
 } // namespace SavedBlocks
