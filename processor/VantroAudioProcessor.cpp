@@ -627,8 +627,15 @@ juce::AudioProcessorEditor* VantroAudioProcessor::createEditor()
 //==============================================================================
 namespace
 {
-    juce::MemoryBlock binaryXmlOf (const juce::ValueTree& state)
+    // JUCE writes a NaN number with undefined behaviour, and a host can leave a parameter at NaN
+    // through setValue: such a value is saved as 0, which is what a restore makes of any value that
+    // is not a number.
+    juce::MemoryBlock binaryXmlOf (juce::ValueTree state)
     {
+        for (auto child : state)
+            if (const auto& value = child.getProperty ("value"); value.isDouble() && std::isnan (static_cast<double> (value)))
+                child.setProperty ("value", 0.0, nullptr);
+
         const std::unique_ptr<juce::XmlElement> xml (state.createXml());
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (*xml, block);

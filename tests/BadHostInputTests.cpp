@@ -133,6 +133,39 @@ TEST_P (BadParameterValues, PlayFiniteOutputAndRecoverOnceTheValueIsSane)
     EXPECT_EQ (Engine::loopLength (h.processor), 441);
 }
 
+// Whatever value a host leaves a parameter at is saved as a number (JUCE has no defined way to
+// write NaN: it is saved as 0, which is what a restore makes of any value that is not a number),
+// and the saved block loads again with every value inside its range.
+TEST_P (BadParameterValues, AreSavedAsNumbersThatLoadAgain)
+{
+    const auto& badCase = GetParam();
+    ProcessorHarness h;
+    auto* parameter = h.processor.apvts.getParameter (badCase.id);
+    parameter->setValue (badCase.normalisedValue);
+    parameter->sendValueChangedMessageToListeners (badCase.normalisedValue);
+
+    juce::MemoryBlock saved;
+    h.processor.getStateInformation (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+
+    for (const auto* child : xml->getChildIterator())
+    {
+        const auto text = child->getStringAttribute ("value");
+        EXPECT_TRUE (text.isNotEmpty() && text.containsOnly ("0123456789.-e")) << child->getStringAttribute ("id") << ": " << text;
+    }
+
+    ProcessorHarness reloaded;
+    reloaded.processor.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    for (auto* each : reloaded.processor.getParameters())
+    {
+        const auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*each);
+        const auto raw = reloaded.raw (ranged.paramID);
+        EXPECT_TRUE (raw >= ranged.getNormalisableRange().start && raw <= ranged.getNormalisableRange().end) << ranged.paramID;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (HostSends,
                           BadParameterValues,
                           ::testing::Values (ParameterCase { ParameterIDs::media, -1.0f },
