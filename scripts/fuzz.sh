@@ -7,8 +7,8 @@
 # processor/SavedStateText.h). Extra arguments go to libFuzzer. An input
 # that breaks a property, crashes or takes over 10 s is saved in the build folder (crash-*,
 # timeout-*); replay it with build-fuzz/VantroStateFuzzer <file>. So is one that makes a single
-# allocation of 1 MB or more (64 times the largest input: a size read from the text, not its
-# length; oom-*) or takes the process past 1 GB (a run of seeds peaks near 300 MB).
+# allocation of 1 MB or more (64 times the largest input: a size taken from a number in the text
+# rather than from its length; oom-*) or takes the process past 1 GB (a run peaks near 550 MB).
 set -euo pipefail
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${VANTRO_FUZZ_BUILD_DIR:-$repo_root/build-fuzz}
