@@ -16,8 +16,9 @@
 # takes over 10 s is saved in the build folder (crash-*, timeout-*; the process fuzzer's with a
 # "process-" prefix); replay it with build-fuzz/VantroStateFuzzer <file> or
 # build-fuzz/VantroProcessFuzzer <file>. So is one that makes a single allocation past the
-# fuzzer's limit (oom-*; for the state fuzzer 1 MB, 64 times its largest input: a size read from
-# the text, not its length) or takes the process past 1 GB (a run of seeds peaks near 300 MB).
+# fuzzer's limit (oom-*; for the state fuzzer 1 MB, 64 times its largest input: a size taken from
+# a number in the text rather than from its length) or takes the process past 1 GB (a state run
+# peaks near 550 MB).
 set -euo pipefail
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${VANTRO_FUZZ_BUILD_DIR:-$repo_root/build-fuzz}
