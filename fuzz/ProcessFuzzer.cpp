@@ -15,6 +15,7 @@
 // four prepares after its first, so that an input stays cheap.
 
 #include "EngineProbe.h"
+#include "FuzzProcess.h"
 #include "HostScript.h"
 #include "ProcessorHarness.h"
 #include "SavedBlocks.h"
@@ -484,9 +485,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Parameters and the value-tree state need JUCE's message manager; it lives for the whole run.
-    static const auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (juceInitialiser);
+    keepJuceRunning();
 
     static Host shared;
     host = &shared;

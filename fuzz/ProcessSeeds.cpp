@@ -1,14 +1,13 @@
 // Writes the process fuzzer's seed corpus into the folder given: an ordinary session in every
 // medium and time mode (prepare at 44.1 kHz for 512, record noise, hold skip, release) at a few
-// tempos and loop lengths, one of them mono at 48 kHz, and two sessions of a careless host (blocks longer than announced, no play head, state
-// restored between blocks). All their samples are noise at half scale, so no seed holds a loop that
+// tempos and loop lengths, one of them mono at 48 kHz, and two sessions of a careless host (blocks
+// longer than announced, no play head, state restored between blocks). All their samples are noise at half scale, so no seed holds a loop that
 // could overflow: that is for the fuzzer to find.
 
+#include "FuzzProcess.h"
 #include "HostScript.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <cstdio>
 
 namespace
 {
@@ -28,15 +27,8 @@ namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf (stderr, "usage: %s <seed folder>\n", argv[0]);
-        return 2;
-    }
-
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    folder.createDirectory();
+    const auto folder = seedFolderFromArguments (argc, argv);
+    keepJuceRunning();
 
     const VantroAudioProcessor processor;
     const char* const mediaNames[] = { "cd", "record", "tape" };

@@ -8,6 +8,7 @@
 // Crashes and sanitizer reports end the run on their own, and so does a single allocation of a
 // megabyte or more (scripts/fuzz.sh sets libFuzzer's limit).
 
+#include "FuzzProcess.h"
 #include "RawParameters.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -148,9 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Parameters and the value-tree state need JUCE's message manager; it lives for the whole run.
-    static const auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (juceInitialiser);
+    keepJuceRunning();
 
     static Processors shared;
     processors = &shared;

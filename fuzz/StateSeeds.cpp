@@ -3,6 +3,7 @@
 // unknown or value-less parameters, values out of range or not numbers), and the small ones among
 // the state tests' crafted blocks.
 
+#include "FuzzProcess.h"
 #include "RawParameters.h"
 #include "SavedBlocks.h"
 
@@ -53,15 +54,8 @@ namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf (stderr, "usage: %s <seed folder>\n", argv[0]);
-        return 2;
-    }
-
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    folder.createDirectory();
+    const auto folder = seedFolderFromArguments (argc, argv);
+    keepJuceRunning();
 
     writeSeed (folder, "fresh", savedBlock ({}));
     writeSeed (folder, "tape-random-250", savedBlock ({ { ParameterIDs::media, 2.0f }, { ParameterIDs::time, 250.0f }, { ParameterIDs::timeMode, 2.0f } }));
