@@ -31,11 +31,29 @@ namespace
         return std::isnan (timeMs) ? shortestTypedMs : static_cast<int> (std::round (timeMs));
     }
 
+    // Some hosts answer a gesture or a value change by showing another window, deleting the editor
+    // from inside the call. These touch nothing but the parameter, which the processor owns, so
+    // they finish what the user did; a handler touches the editor after one only if it still exists.
+
     /** Sends one choice as a complete gesture, as a click does. */
     void sendChoice (juce::RangedAudioParameter& parameter, int index)
     {
         parameter.beginChangeGesture();
         parameter.setValueNotifyingHost (parameter.convertTo0to1 (static_cast<float> (index)));
+        parameter.endChangeGesture();
+    }
+
+    /** Opens a gesture at a value, as a press does. */
+    void beginGestureAt (juce::RangedAudioParameter& parameter, float normalisedValue)
+    {
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (normalisedValue);
+    }
+
+    /** Closes a gesture at a value, as a release does. */
+    void endGestureAt (juce::RangedAudioParameter& parameter, float normalisedValue)
+    {
+        parameter.setValueNotifyingHost (normalisedValue);
         parameter.endChangeGesture();
     }
 
@@ -151,8 +169,7 @@ void VantroAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
     else if (triggerRect.contains (position))
     {
         triggerHeld = true;
-        skipParameter.beginChangeGesture();
-        skipParameter.setValueNotifyingHost (1.0f);
+        beginGestureAt (skipParameter, 1.0f);
     }
     else if (displayRect.contains (position))
     {
@@ -164,8 +181,8 @@ void VantroAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
 
         dragStartX = position.x;
         dragStartValue = timeParameter.getValue();
-        timeParameter.beginChangeGesture();
         timeDragActive = true;
+        timeParameter.beginChangeGesture();
     }
 }
 
@@ -183,11 +200,15 @@ void VantroAudioProcessorEditor::mouseDrag (const juce::MouseEvent& event)
 
 void VantroAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
 {
+    const BailOutChecker ifDeleted (this);
+
     if (triggerHeld)
     {
         triggerHeld = false;
-        skipParameter.setValueNotifyingHost (0.0f);
-        skipParameter.endChangeGesture();
+        endGestureAt (skipParameter, 0.0f);
+
+        if (ifDeleted.shouldBailOut())
+            return;
     }
 
     if (timeDragActive)
@@ -402,7 +423,12 @@ void VantroAudioProcessorEditor::commitExactTimeEditor()
     // A typed time goes to the host as one plain value change, without a gesture.
     const auto timeMs = typedMs < shortestTypedMs ? static_cast<float> (shortestTypedMs)
                                                   : juce::jmin (longestTypedMs, static_cast<float> (typedMs));
+
+    const BailOutChecker ifDeleted (this);
     timeParameter.setValueNotifyingHost (timeParameter.convertTo0to1 (timeMs));
+
+    if (ifDeleted.shouldBailOut())
+        return;
 
     exactTimeEditor.setVisible (false);
     repaint();
