@@ -179,8 +179,9 @@ void VantroAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
             return;
         }
 
+        // From the time the engine plays, which is finite whatever the host left "time" at.
         dragStartX = position.x;
-        dragStartValue = timeParameter.getValue();
+        dragStartValue = timeParameter.convertTo0to1 (static_cast<float> (limitedTimeMs (timeValue.load())));
         timeDragActive = true;
         timeParameter.beginChangeGesture();
     }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 
 using Probe = VantroEditorProbe;
@@ -277,6 +278,48 @@ TEST (EditorMouse, DragMovesTimeAcrossItsWholeRangeInOneSpan)
 
         for (size_t i = 1; i + 1 < events.size(); ++i)
             EXPECT_EQ (events[i].rfind ("time ", 0), 0u) << events[i];
+    }
+}
+
+TEST (EditorMouse, DragFromATimeThatIsNotFiniteStartsWhereTheEngineLimitsIt)
+{
+    struct Case
+    {
+        const char* name;
+        float rawTimeMs;
+        float startValue; // normalised: 0 is the shortest time, 1 the longest
+    };
+
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+
+    const Case cases[] = {
+        { "NaN", std::numeric_limits<float>::quiet_NaN(), 0.0f },
+        { "infinity", infinity, 1.0f },
+        { "minus infinity", -infinity, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditorHarness h;
+        auto& time = *h.host.processor.apvts.getParameter (ParameterIDs::time);
+        time.setValueNotifyingHost (time.convertTo0to1 (c.rawTimeMs)); // as a host sets it
+        h.storeRaw (ParameterIDs::time, c.rawTimeMs); // infinities reach only the raw value
+        h.hostLog.events.clear();
+
+        const auto start = Probe::displayRect (*h.editor).getCentre();
+        const auto span = 0.8f * Probe::displayRect (*h.editor).getWidth();
+        const auto dragBy = [&h, start] (float dx) { h.editor->mouseDrag (h.mouseEventFrom (*h.editor, start.translated (dx, 0.0f), left)); };
+
+        h.press (start);
+        dragBy (0.0f);
+        EXPECT_EQ (h.hostLog.lastValueSent, c.startValue) << c.name;
+        dragBy (0.25f * span);
+        EXPECT_NEAR (h.hostLog.lastValueSent, juce::jmin (1.0f, c.startValue + 0.25f), 1.0e-5f) << c.name;
+        dragBy (-0.25f * span);
+        EXPECT_NEAR (h.hostLog.lastValueSent, juce::jmax (0.0f, c.startValue - 0.25f), 1.0e-5f) << c.name;
+        h.release (start);
+
+        EXPECT_TRUE (std::isfinite (h.host.raw (ParameterIDs::time))) << c.name;
     }
 }
 
