@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace
 {
@@ -24,11 +25,17 @@ namespace
     constexpr int shortestTypedMs = 10;
     constexpr float longestTypedMs = 2000.0f;
 
-    /** Whole milliseconds, halves away from zero. A host can leave "time" at NaN, which would have
-        no integer value: it shows as the shortest time instead. */
+    /** Whole milliseconds, halves away from zero, saturating at the ends of int's range. A host can
+        leave "time" at NaN, which would have no integer value: it shows as the shortest time instead. */
     int wholeMilliseconds (float timeMs)
     {
-        return std::isnan (timeMs) ? shortestTypedMs : static_cast<int> (std::round (timeMs));
+        if (std::isnan (timeMs))
+            return shortestTypedMs;
+
+        // Rounded as a double, which holds both ends of int's range exactly.
+        constexpr auto lowest = static_cast<double> (std::numeric_limits<int>::min());
+        constexpr auto highest = static_cast<double> (std::numeric_limits<int>::max());
+        return static_cast<int> (juce::jlimit (lowest, highest, std::round (static_cast<double> (timeMs))));
     }
 
     // Some hosts answer a gesture or a value change by showing another window, deleting the editor
