@@ -23,7 +23,7 @@ namespace
 
     // Typed times are whole milliseconds within the "time" parameter's range.
     constexpr int shortestTypedMs = 10;
-    constexpr float longestTypedMs = 2000.0f;
+    constexpr int longestTypedMs = 2000;
 
     /** Whole milliseconds, halves away from zero, saturating at the ends of int's range. A host can
         leave "time" at NaN, which would have no integer value: it shows as the shortest time instead. */
@@ -136,10 +136,7 @@ VantroAudioProcessorEditor::VantroAudioProcessorEditor (VantroAudioProcessor& p)
 
     // Hiding the box after a commit or Escape also takes its focus; by the time that focus loss
     // arrives the box is already hidden, so it commits nothing more.
-    exactTimeEditor.onFocusLost = [this] {
-        if (exactTimeEditor.isVisible())
-            commitExactTimeEditor();
-    };
+    exactTimeEditor.onFocusLost = [this] { commitExactTimeEditor(); };
     addChildComponent (exactTimeEditor);
 
     startTimer (repaintIntervalMs);
@@ -426,11 +423,17 @@ void VantroAudioProcessorEditor::showExactTimeEditor()
 
 void VantroAudioProcessorEditor::commitExactTimeEditor()
 {
-    const auto typedMs = std::atoi (exactTimeEditor.getText().toRawUTF8());
+    // Keys pressed in one burst are all handled after the burst: a Return that follows Escape, or
+    // another Return, finds the box already hidden and commits nothing.
+    if (! exactTimeEditor.isVisible())
+        return;
+
+    // Read as atoi reads (leading spaces, a sign, digits up to the first other character), but a
+    // number past long's range saturates where atoi's result is undefined.
+    const auto typedMs = std::strtol (exactTimeEditor.getText().toRawUTF8(), nullptr, 10);
 
     // A typed time goes to the host as one plain value change, without a gesture.
-    const auto timeMs = typedMs < shortestTypedMs ? static_cast<float> (shortestTypedMs)
-                                                  : juce::jmin (longestTypedMs, static_cast<float> (typedMs));
+    const auto timeMs = static_cast<float> (juce::jlimit<long> (shortestTypedMs, longestTypedMs, typedMs));
 
     const BailOutChecker ifDeleted (this);
     timeParameter.setValueNotifyingHost (timeParameter.convertTo0to1 (timeMs));
