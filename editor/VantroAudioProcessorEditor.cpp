@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace
 {
@@ -22,20 +23,44 @@ namespace
 
     // Typed times are whole milliseconds within the "time" parameter's range.
     constexpr int shortestTypedMs = 10;
-    constexpr float longestTypedMs = 2000.0f;
+    constexpr int longestTypedMs = 2000;
 
-    /** Whole milliseconds, halves away from zero. A host can leave "time" at NaN, which would have
-        no integer value: it shows as the shortest time instead. */
+    /** Whole milliseconds, halves away from zero, saturating at the ends of int's range. A host can
+        leave "time" at NaN, which would have no integer value: it shows as the shortest time instead. */
     int wholeMilliseconds (float timeMs)
     {
-        return std::isnan (timeMs) ? shortestTypedMs : static_cast<int> (std::round (timeMs));
+        if (std::isnan (timeMs))
+            return shortestTypedMs;
+
+        // Rounded as a double, which holds both ends of int's range exactly.
+        constexpr auto lowest = static_cast<double> (std::numeric_limits<int>::min());
+        constexpr auto highest = static_cast<double> (std::numeric_limits<int>::max());
+        return static_cast<int> (juce::jlimit (lowest, highest, std::round (static_cast<double> (timeMs))));
     }
+
+    // Some hosts answer a gesture or a value change by showing another window, deleting the editor
+    // from inside the call. These touch nothing but the parameter, which the processor owns, so
+    // they finish what the user did; a handler touches the editor after one only if it still exists.
 
     /** Sends one choice as a complete gesture, as a click does. */
     void sendChoice (juce::RangedAudioParameter& parameter, int index)
     {
         parameter.beginChangeGesture();
         parameter.setValueNotifyingHost (parameter.convertTo0to1 (static_cast<float> (index)));
+        parameter.endChangeGesture();
+    }
+
+    /** Opens a gesture at a value, as a press does. */
+    void beginGestureAt (juce::RangedAudioParameter& parameter, float normalisedValue)
+    {
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (normalisedValue);
+    }
+
+    /** Closes a gesture at a value, as a release does. */
+    void endGestureAt (juce::RangedAudioParameter& parameter, float normalisedValue)
+    {
+        parameter.setValueNotifyingHost (normalisedValue);
         parameter.endChangeGesture();
     }
 
@@ -111,10 +136,7 @@ VantroAudioProcessorEditor::VantroAudioProcessorEditor (VantroAudioProcessor& p)
 
     // Hiding the box after a commit or Escape also takes its focus; by the time that focus loss
     // arrives the box is already hidden, so it commits nothing more.
-    exactTimeEditor.onFocusLost = [this] {
-        if (exactTimeEditor.isVisible())
-            commitExactTimeEditor();
-    };
+    exactTimeEditor.onFocusLost = [this] { commitExactTimeEditor(); };
     addChildComponent (exactTimeEditor);
 
     startTimer (repaintIntervalMs);
@@ -151,8 +173,7 @@ void VantroAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
     else if (triggerRect.contains (position))
     {
         triggerHeld = true;
-        skipParameter.beginChangeGesture();
-        skipParameter.setValueNotifyingHost (1.0f);
+        beginGestureAt (skipParameter, 1.0f);
     }
     else if (displayRect.contains (position))
     {
@@ -162,10 +183,11 @@ void VantroAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
             return;
         }
 
+        // From the time the engine plays, which is finite whatever the host left "time" at.
         dragStartX = position.x;
-        dragStartValue = timeParameter.getValue();
-        timeParameter.beginChangeGesture();
+        dragStartValue = timeParameter.convertTo0to1 (static_cast<float> (limitedTimeMs (timeValue.load())));
         timeDragActive = true;
+        timeParameter.beginChangeGesture();
     }
 }
 
@@ -183,11 +205,15 @@ void VantroAudioProcessorEditor::mouseDrag (const juce::MouseEvent& event)
 
 void VantroAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
 {
+    const BailOutChecker ifDeleted (this);
+
     if (triggerHeld)
     {
         triggerHeld = false;
-        skipParameter.setValueNotifyingHost (0.0f);
-        skipParameter.endChangeGesture();
+        endGestureAt (skipParameter, 0.0f);
+
+        if (ifDeleted.shouldBailOut())
+            return;
     }
 
     if (timeDragActive)
@@ -397,12 +423,23 @@ void VantroAudioProcessorEditor::showExactTimeEditor()
 
 void VantroAudioProcessorEditor::commitExactTimeEditor()
 {
-    const auto typedMs = std::atoi (exactTimeEditor.getText().toRawUTF8());
+    // Keys pressed in one burst are all handled after the burst: a Return that follows Escape, or
+    // another Return, finds the box already hidden and commits nothing.
+    if (! exactTimeEditor.isVisible())
+        return;
+
+    // Read as atoi reads (leading spaces, a sign, digits up to the first other character), but a
+    // number past long's range saturates where atoi's result is undefined.
+    const auto typedMs = std::strtol (exactTimeEditor.getText().toRawUTF8(), nullptr, 10);
 
     // A typed time goes to the host as one plain value change, without a gesture.
-    const auto timeMs = typedMs < shortestTypedMs ? static_cast<float> (shortestTypedMs)
-                                                  : juce::jmin (longestTypedMs, static_cast<float> (typedMs));
+    const auto timeMs = static_cast<float> (juce::jlimit<long> (shortestTypedMs, longestTypedMs, typedMs));
+
+    const BailOutChecker ifDeleted (this);
     timeParameter.setValueNotifyingHost (timeParameter.convertTo0to1 (timeMs));
+
+    if (ifDeleted.shouldBailOut())
+        return;
 
     exactTimeEditor.setVisible (false);
     repaint();

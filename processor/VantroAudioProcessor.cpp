@@ -209,16 +209,15 @@ namespace
         wraps = countWrap (wraps);
         return true;
     }
-
-    // Limits a length in ms to 10..2000; a value that is not a number counts as the shortest.
-    double limitedTimeMs (double timeMs) noexcept
-    {
-        if (! (timeMs >= minimumTimeMs))
-            return minimumTimeMs;
-
-        return timeMs > maximumTimeMs ? maximumTimeMs : timeMs;
-    }
 } // namespace
+
+double limitedTimeMs (double timeMs) noexcept
+{
+    if (! (timeMs >= minimumTimeMs))
+        return minimumTimeMs;
+
+    return timeMs > maximumTimeMs ? maximumTimeMs : timeMs;
+}
 
 int choiceIndex (float rawValue) noexcept
 {

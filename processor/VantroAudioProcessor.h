@@ -21,6 +21,11 @@ int choiceIndex (float rawValue) noexcept;
     the editor both use it, so the display always names the length the engine plays. */
 int syncDivisionIndex (float timeMs) noexcept;
 
+/** A length in ms limited to 10..2000, as Free and Random play "time"; a value that is not a number
+    counts as the shortest. The editor starts a drag from it too, so that a drag from NaN or an
+    infinity starts at the length the engine plays. */
+double limitedTimeMs (double timeMs) noexcept;
+
 //==============================================================================
 class VantroAudioProcessor : public juce::AudioProcessor
 {

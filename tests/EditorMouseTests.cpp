@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <set>
 
 using Probe = VantroEditorProbe;
 using Events = std::vector<std::string>;
@@ -48,6 +50,65 @@ namespace
     const auto ctrl = left.withFlags (juce::ModifierKeys::ctrlModifier);
     const auto alt = left.withFlags (juce::ModifierKeys::altModifier);
     const auto ctrlAltCommand = left.withFlags (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier);
+
+    enum class HostCallback
+    {
+        gestureBegin,
+        valueChange,
+        gestureEnd
+    };
+
+    HostCallback callbackOf (const std::string& event)
+    {
+        if (event.rfind ("begin ", 0) == 0)
+            return HostCallback::gestureBegin;
+
+        return event.rfind ("end ", 0) == 0 ? HostCallback::gestureEnd : HostCallback::valueChange;
+    }
+
+    /** A host that deletes the editor from inside one kind of callback, as hosts do that answer a
+        gesture or a value change by showing another window. It hears the parameters either through
+        their own listeners or through the processor's, the two ways a host's wrapper hears them. */
+    struct EditorDeletingHost : private juce::AudioProcessorParameter::Listener,
+                                private juce::AudioProcessorListener
+    {
+        EditorDeletingHost (EditorHarness& harness, bool hearsTheProcessor, HostCallback deletesOn)
+            : h (harness)
+            , deletingCallback (deletesOn)
+        {
+            if (hearsTheProcessor)
+                h.host.processor.addListener (this);
+            else
+                for (auto* parameter : h.host.processor.getParameters())
+                    parameter->addListener (this);
+        }
+
+        ~EditorDeletingHost() override
+        {
+            h.host.processor.removeListener (this);
+
+            for (auto* parameter : h.host.processor.getParameters())
+                parameter->removeListener (this);
+        }
+
+    private:
+        void heard (HostCallback callback)
+        {
+            if (callback == deletingCallback)
+                h.editor.reset();
+        }
+
+        void parameterValueChanged (int, float) override { heard (HostCallback::valueChange); }
+        void parameterGestureChanged (int, bool starting) override { heard (starting ? HostCallback::gestureBegin : HostCallback::gestureEnd); }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { heard (HostCallback::valueChange); }
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { heard (HostCallback::gestureBegin); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { heard (HostCallback::gestureEnd); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        EditorHarness& h;
+        HostCallback deletingCallback;
+    };
 } // namespace
 
 TEST (EditorMouse, PressAndReleaseSendTheControlsGestures)
@@ -220,6 +281,48 @@ TEST (EditorMouse, DragMovesTimeAcrossItsWholeRangeInOneSpan)
     }
 }
 
+TEST (EditorMouse, DragFromATimeThatIsNotFiniteStartsWhereTheEngineLimitsIt)
+{
+    struct Case
+    {
+        const char* name;
+        float rawTimeMs;
+        float startValue; // normalised: 0 is the shortest time, 1 the longest
+    };
+
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+
+    const Case cases[] = {
+        { "NaN", std::numeric_limits<float>::quiet_NaN(), 0.0f },
+        { "infinity", infinity, 1.0f },
+        { "minus infinity", -infinity, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditorHarness h;
+        auto& time = *h.host.processor.apvts.getParameter (ParameterIDs::time);
+        time.setValueNotifyingHost (time.convertTo0to1 (c.rawTimeMs)); // as a host sets it
+        h.storeRaw (ParameterIDs::time, c.rawTimeMs); // infinities reach only the raw value
+        h.hostLog.events.clear();
+
+        const auto start = Probe::displayRect (*h.editor).getCentre();
+        const auto span = 0.8f * Probe::displayRect (*h.editor).getWidth();
+        const auto dragBy = [&h, start] (float dx) { h.editor->mouseDrag (h.mouseEventFrom (*h.editor, start.translated (dx, 0.0f), left)); };
+
+        h.press (start);
+        dragBy (0.0f);
+        EXPECT_EQ (h.hostLog.lastValueSent, c.startValue) << c.name;
+        dragBy (0.25f * span);
+        EXPECT_NEAR (h.hostLog.lastValueSent, juce::jmin (1.0f, c.startValue + 0.25f), 1.0e-5f) << c.name;
+        dragBy (-0.25f * span);
+        EXPECT_NEAR (h.hostLog.lastValueSent, juce::jmax (0.0f, c.startValue - 0.25f), 1.0e-5f) << c.name;
+        h.release (start);
+
+        EXPECT_TRUE (std::isfinite (h.host.raw (ParameterIDs::time))) << c.name;
+    }
+}
+
 TEST (EditorMouse, DragsThatDidNotStartOnTheDisplayChangeNothing)
 {
     EditorHarness h;
@@ -296,4 +399,87 @@ TEST (EditorMouse, ControlParameterIndexFollowsTheHitArea)
 
     EXPECT_EQ (h.editor->getControlParameterIndex (*h.editor), -1);
     EXPECT_EQ (h.editor->getControlParameterIndex (h.box()), -1);
+}
+
+// A handler that reads the editor after the host deleted it shows only under AddressSanitizer
+// (scripts/test-sanitizers.sh runs this suite so); any build checks that the host still hears the
+// whole of what the user did.
+TEST (EditorMouse, NoHandlerTouchesTheEditorAfterTheHostDeletesIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (EditorHarness&)> prepare;
+        std::function<void (EditorHarness&)> act;
+        Events heard; // what the host hears, whichever callback deleted the editor
+    };
+
+    const auto centreOf = [] (Control c) { return [c] (EditorHarness& h) { return Probe::rects (*h.editor)[c].getCentre(); }; };
+    const auto nothing = [] (EditorHarness&) {};
+    const auto pressOn = [] (auto position) { return [position] (EditorHarness& h) { h.press (position (h)); }; };
+    const auto releaseOn = [] (auto position) { return [position] (EditorHarness& h) { h.release (position (h)); }; };
+    const auto randomModePosition = [] (EditorHarness& h) { return juce::Point<float> (Probe::timeModeRect (*h.editor).getCentreX(), switchY (Probe::timeModeRect (*h.editor), 0.9f)); };
+
+    const auto openBoxWith = [] (EditorHarness& h) {
+        h.doubleClick (Probe::displayRect (*h.editor).getTopLeft().translated (2.0f, 2.0f));
+        h.box().insertTextAtCaret ("300");
+    };
+
+    const auto typedTimeSent = [] {
+        ProcessorHarness p;
+        return "time " + value (p.processor.apvts.getParameter (ParameterIDs::time)->convertTo0to1 (300.0f));
+    }();
+
+    const Case cases[] = {
+        { "Tape click", nothing, pressOn (centreOf (tape)), choiceGesture (ParameterIDs::media, 1.0f) },
+        { "Random click", nothing, pressOn (randomModePosition), choiceGesture (ParameterIDs::timeMode, 1.0f) },
+        { "trigger press", nothing, pressOn (centreOf (trigger)), { "begin skip", "skip " + value (1.0f) } },
+        { "trigger release", pressOn (centreOf (trigger)), releaseOn (centreOf (trigger)), { "skip " + value (0.0f), "end skip" } },
+        { "display press", nothing, pressOn (centreOf (display)), { "begin time" } },
+        { "display drag",
+          pressOn (centreOf (display)),
+          [centreOf] (EditorHarness& h) { h.editor->mouseDrag (h.mouseEventFrom (*h.editor, centreOf (display) (h).translated (1000.0f, 0.0f), left)); },
+          { "time " + value (1.0f) } },
+        { "display release", pressOn (centreOf (display)), releaseOn (centreOf (display)), { "end time" } },
+        { "box's Return",
+          openBoxWith,
+          [] (EditorHarness& h) {
+              h.box().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+              deliverPostedMessages();
+          },
+          { typedTimeSent } },
+        { "box's focus loss",
+          openBoxWith,
+          [] (EditorHarness& h) {
+              h.box().focusLost (juce::Component::focusChangedDirectly);
+              deliverPostedMessages();
+          },
+          { typedTimeSent } },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::set<HostCallback> callbacks;
+
+        for (const auto& event : c.heard)
+            callbacks.insert (callbackOf (event));
+
+        for (auto hearsTheProcessor : { false, true })
+        {
+            for (auto callback : callbacks)
+            {
+                const char* callbackNames[] = { "gesture begin", "value change", "gesture end" };
+                const auto name = std::string (c.name) + (hearsTheProcessor ? ", processor's " : ", parameter's ") + callbackNames[(int) callback];
+                EditorHarness h;
+                c.prepare (h);
+                h.hostLog.events.clear();
+
+                EditorDeletingHost deletingHost (h, hearsTheProcessor, callback);
+                c.act (h);
+
+                EXPECT_EQ (h.editor.get(), nullptr) << name;
+                EXPECT_EQ (h.hostLog.events, c.heard) << name;
+            }
+        }
+    }
 }

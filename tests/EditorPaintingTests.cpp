@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using Probe = VantroEditorProbe;
 
 namespace
@@ -87,6 +89,46 @@ TEST (EditorPainting, TimeTextFollowsModeTimeAndLastDraw)
         h.host.processor.lastRandomMs = c.lastRandomMs;
         EXPECT_EQ (Probe::timeDisplayText (*h.editor), c.expected) << c.timeMode << ", " << c.rawTimeMs << " ms";
     }
+}
+
+TEST (EditorPainting, TimeTextSaturatesRawTimesPastTheIntRange)
+{
+    struct Case
+    {
+        int timeMode;
+        float rawTimeMs;
+        juce::String expected;
+    };
+
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+
+    const Case cases[] = {
+        { 1, 1.0e6f, "1000000 ms" }, // rounded, not limited to the parameter's range
+        { 1, -4.5f, "-5 ms" },
+        { 1, 2147483520.0f, "2147483520 ms" }, // the largest float below 2^31
+        { 1, -2147483648.0f, "-2147483648 ms" },
+        { 1, 3.0e9f, "2147483647 ms" },
+        { 1, infinity, "2147483647 ms" },
+        { 1, -3.0e9f, "-2147483648 ms" },
+        { 1, -infinity, "-2147483648 ms" },
+        { 1, std::numeric_limits<float>::quiet_NaN(), "10 ms" },
+        { 2, infinity, "RND 10" + enDash + "2147483647 ms" },
+        { 0, infinity, "1/4" },
+    };
+
+    EditorHarness h;
+
+    for (const auto& c : cases)
+    {
+        h.storeRaw (ParameterIDs::timeMode, (float) c.timeMode);
+        h.storeRaw (ParameterIDs::time, c.rawTimeMs);
+        EXPECT_EQ (Probe::timeDisplayText (*h.editor), c.expected) << c.timeMode << ", " << c.rawTimeMs << " ms";
+    }
+
+    // The box opens with the same saturated number.
+    h.storeRaw (ParameterIDs::time, infinity);
+    h.doubleClick (Probe::displayRect (*h.editor).getCentre());
+    EXPECT_EQ (h.box().getText(), "2147483647");
 }
 
 TEST (EditorPainting, RandomShowsTheLastDrawnLengthAgainAfterSwitchingBack)

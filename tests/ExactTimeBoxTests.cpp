@@ -132,6 +132,73 @@ TEST (ExactTimeBox, ReturnSendsOneClampedValueWithoutGesture)
     }
 }
 
+TEST (ExactTimeBox, KeysInOneBurstCommitOnlyWhileTheBoxIsOpen)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> keys; // all pressed before the box handles any of them
+        size_t valuesSent;
+    };
+
+    const Case cases[] = {
+        { "Escape, Return", { juce::KeyPress::escapeKey, juce::KeyPress::returnKey }, 0 },
+        { "Return, Return", { juce::KeyPress::returnKey, juce::KeyPress::returnKey }, 1 },
+        { "Return, Escape", { juce::KeyPress::returnKey, juce::KeyPress::escapeKey }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        OpenBox h;
+        h.type ("999");
+
+        for (auto key : c.keys)
+            h.box().keyPressed (juce::KeyPress (key));
+
+        deliverPostedMessages();
+        h.loseFocus();
+
+        EXPECT_EQ (h.hostLog.events.size(), c.valuesSent) << c.name;
+        EXPECT_NEAR (h.host.raw (ParameterIDs::time), c.valuesSent > 0 ? 999.0f : 125.0f, 1.0e-3f) << c.name;
+        EXPECT_FALSE (h.box().isVisible()) << c.name;
+    }
+}
+
+TEST (ExactTimeBox, CommitReadsTheTextAsAtoiDoesButSaturatesPastTheIntRange)
+{
+    struct Case
+    {
+        const char* text; // set whole, as an accessibility client can, past the typing filter
+        float expectedMs;
+    };
+
+    const Case cases[] = {
+        { "  777", 777.0f },
+        { "\t+300", 300.0f },
+        { "1500x9", 1500.0f },
+        { "0042", 42.0f },
+        { "abc", 10.0f },
+        { "-300", 10.0f },
+        { "2147483647", 2000.0f },
+        { "2147483648", 2000.0f },
+        { "4294967297", 2000.0f },
+        { "12345678901", 2000.0f },
+        { "99999999999999999999999", 2000.0f },
+        { "-12345678901", 10.0f },
+        { "-99999999999999999999999", 10.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        OpenBox h;
+        h.box().setText (c.text, false);
+        h.pressKey (juce::KeyPress::returnKey);
+
+        EXPECT_EQ (h.host.raw (ParameterIDs::time), c.expectedMs) << '"' << c.text << '"';
+        EXPECT_EQ (h.hostLog.events.size(), 1u) << '"' << c.text << '"';
+    }
+}
+
 TEST (ExactTimeBox, EscapeHidesWithoutChangingTime)
 {
     OpenBox h;
