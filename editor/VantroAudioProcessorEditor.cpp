@@ -61,8 +61,8 @@ namespace
     /** The display pixels per window pixel at which pictures prepared in display pixels can be
         copied 1:1 into g and land exactly where stretching them would; 0 where they cannot: under a
         rotation, shear, mirroring or unequal axes, or with the window's origin between display
-        pixels. Other renderers get the copy only when nothing scales them, as the stretched
-        pictures can be compared with a copy only there. */
+        pixels. Other renderers do not show their transform, so they get the copy only where
+        nothing scales them, as before. */
     float copyScaleOf (juce::Graphics& g)
     {
         auto& context = g.getInternalContext();

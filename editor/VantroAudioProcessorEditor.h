@@ -47,7 +47,7 @@ private:
 
     /** Stretches the pictures once for the window's current size on a display of the given scale,
         so that paint only copies them; prepares none past the window's limits or the largest scale. */
-    void preparePictures (float displayScale);
+    void preparePictures (float scale);
 
     /** An area of the window as the pictures leave it, to be copied back 1:1. */
     struct PreparedArea
