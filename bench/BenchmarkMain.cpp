@@ -16,8 +16,12 @@ namespace
     constexpr double minimumRealTimeFactor = 100.0;
     constexpr double captureBudgetShare = 0.1; // of a 64-sample block at 48 kHz
     constexpr double blockFrameBudget = 25.0e-9; // an idle processor given an empty block
-    // The full repaint's budget at the opening and the largest window size.
-    constexpr std::pair<const char*, double> repaintTargets[] = { { "1000/351", 0.0005 }, { "1450/510", 0.001 } };
+    // The full repaint's budget at the opening and the largest window size, and at the largest on
+    // displays scaled by 2 and 3 (benchmark arguments: width, height, display scale in percent).
+    constexpr std::pair<const char*, double> repaintTargets[] = { { "paintEditor/1000/351", 0.0005 },
+                                                                  { "paintEditor/1450/510", 0.001 },
+                                                                  { "paintEditorScaled/1450/510/200", 0.003 },
+                                                                  { "paintEditorScaled/1450/510/300", 0.006 } };
 } // namespace
 
 void BenchmarkFigures::ReportRuns (const std::vector<Run>& runs)
@@ -106,10 +110,10 @@ void BenchmarkFigures::printSummary() const
         std::printf ("2 s capture in a 64-sample block: %.1f us (target < %.1f us) %s\n", capture * 1e6, budget * 1e6, verdict (capture < budget));
     }
 
-    for (const auto& [size, targetSeconds] : repaintTargets)
+    for (const auto& [name, targetSeconds] : repaintTargets)
     {
-        if (const auto paint = find (std::string ("paintEditor/") + size); paint >= 0.0)
-            std::printf ("full repaint at %s: %.3f ms (target <= %g ms) %s\n", size, paint * 1e3, targetSeconds * 1e3, verdict (paint <= targetSeconds));
+        if (const auto paint = find (name); paint >= 0.0)
+            std::printf ("full repaint, %s: %.3f ms (target <= %g ms) %s\n", name, paint * 1e3, targetSeconds * 1e3, verdict (paint <= targetSeconds));
     }
 }
 

@@ -70,6 +70,60 @@ namespace
         return { designRect.getX() * scaleX, designRect.getY() * scaleY, designRect.getWidth() * scaleX, designRect.getHeight() * scaleY };
     }
 
+    // Pictures are prepared for displays scaled up to this and windows up to the largest size; the
+    // faceplate at both holds 5800 x 2040 RGB pixels.
+    constexpr float largestPreparedScale = 4.0f;
+
+    /** JUCE's software renderer keeps its transform to itself; this reads it. */
+    struct SoftwareRendererTransform : private juce::LowLevelGraphicsSoftwareRenderer
+    {
+        static const juce::RenderingHelpers::TranslationOrTransform& of (juce::LowLevelGraphicsSoftwareRenderer& renderer)
+        {
+            return (renderer.*(&SoftwareRendererTransform::stack))->transform;
+        }
+    };
+
+    /** The display pixels per window pixel at which pictures prepared in display pixels can be
+        copied 1:1 into g and land exactly where stretching them would; 0 where they cannot: under a
+        rotation, shear, mirroring or unequal axes, or with the window's origin between display
+        pixels. Other renderers do not show their transform, so they get the copy only where
+        nothing scales them, as before. */
+    float copyScaleOf (juce::Graphics& g)
+    {
+        auto& context = g.getInternalContext();
+        auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context);
+
+        if (renderer == nullptr)
+            return juce::approximatelyEqual (context.getPhysicalPixelScaleFactor(), 1.0f) ? 1.0f : 0.0f;
+
+        const auto& transform = SoftwareRendererTransform::of (*renderer);
+
+        if (transform.isOnlyTranslated)
+            return 1.0f;
+
+        const auto& m = transform.complexTransform;
+        const auto upright = juce::exactlyEqual (m.mat01, 0.0f) && juce::exactlyEqual (m.mat10, 0.0f) && juce::exactlyEqual (m.mat00, m.mat11) && m.mat00 > 0.0f;
+        const auto originOnPixel = juce::exactlyEqual (m.mat02, std::floor (m.mat02)) && juce::exactlyEqual (m.mat12, std::floor (m.mat12));
+
+        return upright && originOnPixel ? m.mat00 : 0.0f;
+    }
+
+    /** Copies an image prepared in display pixels to its display-pixel position in g, scaled by copyScale. */
+    void copyDisplayPixels (juce::Graphics& g, const juce::Image& image, juce::Point<int> position, float copyScale)
+    {
+        if (juce::exactlyEqual (copyScale, 1.0f))
+        {
+            g.drawImageAt (image, position.x, position.y);
+            return;
+        }
+
+        // The renderer blits an image whose whole transform comes out within 1/500 of unscaled
+        // and less than an eighth of a pixel past a whole-pixel offset, at that offset. Aiming a
+        // sixteenth of a pixel in keeps the rounding in composing the transforms inside that.
+        constexpr auto sixteenth = 1.0f / 16.0f;
+        g.drawImageTransformed (image, juce::AffineTransform::translation (position.toFloat() + juce::Point<float> (sixteenth, sixteenth)).scaled (1.0f / copyScale));
+    }
+
     void paintLamp (juce::Graphics& g, juce::Rectangle<float> lamp, bool lit)
     {
         g.setColour (juce::Colour (0x70000000));
@@ -237,13 +291,21 @@ void VantroAudioProcessorEditor::paint (juce::Graphics& g)
     const auto scaleX = width / designWidth;
     const auto scaleY = height / designHeight;
 
-    // The prepared pictures equal the stretched ones only where one window pixel is one pixel of
-    // g; on a scaled display the pictures are stretched for that scale, in every call.
-    const auto copyPrepared = juce::approximatelyEqual (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
-    const auto copy = [&g] (const PreparedArea& area) { g.drawImageAt (area.image, area.position.x, area.position.y); };
+    // Pictures prepared for the scale g paints at, copied 1:1, equal the stretched ones; where no
+    // copy can (see copyScaleOf) or none are held, the pictures are stretched in every call.
+    const auto copyScale = copyScaleOf (g);
+
+    if (copyScale > 0.0f && ! juce::exactlyEqual (copyScale, preparedScale))
+    {
+        displayScale = copyScale;
+        preparePictures (copyScale);
+    }
+
+    const auto copyPrepared = copyScale > 0.0f && juce::exactlyEqual (copyScale, preparedScale);
+    const auto copy = [&g, copyScale] (const PreparedArea& area) { copyDisplayPixels (g, area.image, area.position, copyScale); };
 
     if (copyPrepared)
-        g.drawImageAt (preparedFaceplate, 0, 0);
+        copyDisplayPixels (g, preparedFaceplate, {}, copyScale);
     else
         drawFaceplate (g);
 
@@ -293,34 +355,51 @@ void VantroAudioProcessorEditor::drawFaderCap (juce::Graphics& g, int position) 
     g.restoreState();
 }
 
-void VantroAudioProcessorEditor::preparePictures()
+void VantroAudioProcessorEditor::preparePictures (float scale)
 {
-    const auto window = getLocalBounds();
+    preparedFaceplate = {};
+    preparedTriggers = {};
+    preparedFaderCaps = {};
+    preparedScale = 0.0f;
 
-    if (window.isEmpty())
-    {
-        preparedFaceplate = {};
-        preparedTriggers = {};
-        preparedFaderCaps = {};
+    // Past the limits a user can resize to, or on a display scaled past the largest scale, the
+    // pictures are stretched in every call rather than held: a host can set any size at all.
+    const auto window = getLocalBounds();
+    const auto withinLimits = window.getWidth() <= FaceplateGeometry::largestWidth && window.getHeight() <= FaceplateGeometry::largestHeight;
+
+    if (window.isEmpty() || ! withinLimits || ! (scale > 0.0f && scale <= largestPreparedScale))
         return;
-    }
+
+    // JUCE's renderer resamples a stretched picture along each run of pixels it fills, so what it
+    // draws depends on where the clip ends a row. A window ending between display pixels may be
+    // clipped at either side of its last one; only a whole number of display pixels is certain.
+    const auto toDisplay = juce::AffineTransform::scale (scale);
+    const auto displaySize = window.toFloat().transformedBy (toDisplay);
+
+    if (! displaySize.isFinite() || ! juce::exactlyEqual (displaySize.getRight(), std::floor (displaySize.getRight()))
+        || ! juce::exactlyEqual (displaySize.getBottom(), std::floor (displaySize.getBottom())))
+        return;
+
+    const auto displayArea = displaySize.toNearestInt();
 
     // Opaque, since black lies under everything: copying RGB pixels skips the alpha blend.
-    preparedFaceplate = juce::Image (juce::Image::RGB, window.getWidth(), window.getHeight(), false);
+    preparedFaceplate = juce::Image (juce::Image::RGB, displayArea.getWidth(), displayArea.getHeight(), false);
     {
         juce::Graphics g (preparedFaceplate);
+        g.addTransform (toDisplay);
         drawFaceplate (g);
     }
 
     // Each picture goes onto a copy of the whole window, drawn exactly as paint would draw it, so
-    // that it resamples the same; only the pixels its rectangle can touch are kept.
-    const auto prepare = [this, window] (juce::Rectangle<float> drawnArea, const auto& draw) {
+    // that it resamples the same; only the display pixels its rectangle can touch are kept.
+    const auto prepare = [this, displayArea, toDisplay] (juce::Rectangle<float> drawnArea, const auto& draw) {
         auto composite = preparedFaceplate.createCopy();
         {
             juce::Graphics g (composite);
+            g.addTransform (toDisplay);
             draw (g);
         }
-        const auto area = drawnArea.getSmallestIntegerContainer().getIntersection (window);
+        const auto area = drawnArea.transformedBy (toDisplay).getSmallestIntegerContainer().getIntersection (displayArea);
         return PreparedArea { composite.getClippedImage (area).createCopy(), area.getPosition() };
     };
 
@@ -332,6 +411,8 @@ void VantroAudioProcessorEditor::preparePictures()
     for (int position = 0; position < 3; ++position)
         preparedFaderCaps[static_cast<size_t> (position)] = prepare (FaceplateGeometry::capRectangle (position) * scaleX,
                                                                      [this, position] (juce::Graphics& g) { drawFaderCap (g, position); });
+
+    preparedScale = scale;
 }
 
 juce::String VantroAudioProcessorEditor::timeDisplayText() const
@@ -384,7 +465,7 @@ void VantroAudioProcessorEditor::resized()
 
     exactTimeEditor.toFront (false);
 
-    preparePictures();
+    preparePictures (displayScale);
 }
 
 //==============================================================================

@@ -45,8 +45,9 @@ private:
     void drawTrigger (juce::Graphics& g, bool pressed) const;
     void drawFaderCap (juce::Graphics& g, int position) const;
 
-    /** Stretches the pictures once for the window's current size, so that paint only copies them. */
-    void preparePictures();
+    /** Stretches the pictures once for the window's current size on a display of the given scale,
+        so that paint only copies them; prepares none past the window's limits or the largest scale. */
+    void preparePictures (float scale);
 
     /** An area of the window as the pictures leave it, to be copied back 1:1. */
     struct PreparedArea
@@ -74,11 +75,14 @@ private:
     juce::Image faderCapImage;
 
     // Black under the faceplate over the whole window; then the trigger's area over that, idle and
-    // pressed, and the cap's area at each of its positions. Derived from the pictures and the
-    // window's size alone, so they change only in resized().
+    // pressed, and the cap's area at each of its positions. In display pixels, derived from the
+    // pictures, the window's size and the display's scale alone, so they change only in resized()
+    // and when paint meets another scale.
     juce::Image preparedFaceplate;
     std::array<PreparedArea, 2> preparedTriggers;
     std::array<PreparedArea, 3> preparedFaderCaps;
+    float preparedScale = 0.0f; // the display scale they were made for; 0 while none are held
+    float displayScale = 1.0f; // the scale paint last copied at, for which resized() prepares
 
     // The controls' regions in window pixels, scaled from the faceplate's own pixels by resized().
     juce::Rectangle<float> cdRect;

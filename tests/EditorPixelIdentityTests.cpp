@@ -105,6 +105,18 @@ namespace
         return image;
     }
 
+    /** An image of the given size, painted through a context with the given transform and clipped
+        to the window, as a parent component paints its child. */
+    juce::Image paintedThrough (juce::Rectangle<int> imageSize, const juce::AffineTransform& transform, juce::Rectangle<int> window, const std::function<void (juce::Graphics&)>& paint)
+    {
+        juce::Image image (juce::Image::ARGB, imageSize.getWidth(), imageSize.getHeight(), true);
+        juce::Graphics g (image);
+        g.addTransform (transform);
+        g.reduceClipRegion (window);
+        paint (g);
+        return image;
+    }
+
     ::testing::AssertionResult sameBytes (const juce::Image& actual, const juce::Image& expected)
     {
         if (actual.getBounds() != expected.getBounds() || actual.getFormat() != expected.getFormat())
@@ -163,6 +175,20 @@ namespace
 
             return sameBytes (painted (width, height, displayScale, format, [&editor] (juce::Graphics& g) { editor.paint (g); }),
                               painted (width, height, displayScale, format, [&] (juce::Graphics& g) { paintReference (g, width, height, pictures, controls); }));
+        }
+
+        /** The same through any transform, into an image of the given size. */
+        ::testing::AssertionResult paintsAsReferenceThrough (const juce::AffineTransform& transform, juce::Rectangle<int> imageSize, const Controls& controls, const Pictures& pictures)
+        {
+            show (controls);
+            const auto width = h.editor->getWidth();
+            const auto height = h.editor->getHeight();
+            auto& editor = *h.editor;
+
+            const auto window = editor.getLocalBounds();
+
+            return sameBytes (paintedThrough (imageSize, transform, window, [&editor] (juce::Graphics& g) { editor.paint (g); }),
+                              paintedThrough (imageSize, transform, window, [&] (juce::Graphics& g) { paintReference (g, width, height, pictures, controls); }));
         }
     };
 } // namespace
@@ -225,15 +251,109 @@ TEST (EditorPixelIdentity, MatchesTheStretchingPainterWithAnyPictureMissing)
     }
 }
 
-TEST (EditorPixelIdentity, MatchesTheStretchingPainterOnOpaqueAndScaledDisplays)
+TEST (EditorPixelIdentity, MatchesTheStretchingPainterOnAnOpaqueDisplay)
 {
     Window window;
     const auto pictures = picturesOf (*window.h.editor);
 
     for (const auto& controls : { controlCases[0], controlCases[1] })
+        EXPECT_TRUE (window.paintsAsReference (controls, pictures, 1.0f, juce::Image::RGB)) << controls.text;
+}
+
+TEST (EditorPixelIdentity, CopiesPicturesPreparedAtTheDisplaysScale)
+{
+    Window window;
+    auto& editor = *window.h.editor;
+    const auto pictures = picturesOf (editor);
+
+    // Sizes of a whole number of display pixels at every scale, and sizes that end between display
+    // pixels at 1.25 and 1.5 (1000 x 351 is 438.75 rows at 1.25, 1450 x 510 is 1812.5 columns),
+    // which a copy could not match and which are stretched instead.
+    const juce::Point<int> sizes[] = { { 1000, 352 }, { 1448, 508 }, { 812, 284 }, { 1000, 351 }, { 1450, 510 }, { 813, 286 } };
+    const float scales[] = { 1.25f, 1.5f, 2.0f, 3.0f };
+
+    for (auto size : sizes)
     {
-        EXPECT_TRUE (window.paintsAsReference (controls, pictures, 1.0f, juce::Image::RGB)) << "opaque, " << controls.text;
-        EXPECT_TRUE (window.paintsAsReference (controls, pictures, 2.0f)) << "scaled 2x, " << controls.text;
-        EXPECT_TRUE (window.paintsAsReference (controls, pictures, 1.25f)) << "scaled 1.25x, " << controls.text;
+        editor.setSize (size.x, size.y);
+
+        for (auto scale : scales)
+        {
+            for (const auto& controls : controlCases)
+                EXPECT_TRUE (window.paintsAsReference (controls, pictures, scale)) << size.x << " x " << size.y << " at " << scale << ", " << controls.text;
+
+            // Copied where the window is whole display pixels: the pictures are held at that scale.
+            const auto wholePixels = juce::approximatelyEqual ((float) size.x * scale, std::floor ((float) size.x * scale))
+                                     && juce::approximatelyEqual ((float) size.y * scale, std::floor ((float) size.y * scale));
+            EXPECT_EQ (Probe::preparedScale (editor), wholePixels ? scale : 0.0f) << size.x << " x " << size.y << " at " << scale;
+        }
     }
+
+    // Back at scale 1, the pictures are prepared for it again.
+    EXPECT_TRUE (window.paintsAsReference (controlCases[1], pictures));
+    EXPECT_EQ (Probe::preparedScale (editor), 1.0f);
+}
+
+TEST (EditorPixelIdentity, MatchesTheStretchingPainterThroughAnyTransform)
+{
+    Window window;
+    const auto pictures = picturesOf (*window.h.editor);
+    const auto windowArea = window.h.editor->getLocalBounds();
+
+    // A copy lands where the stretched pictures do only when the window's origin falls on a display
+    // pixel and its pixels stay upright squares; anywhere else the pictures are stretched.
+    const struct
+    {
+        const char* name;
+        juce::AffineTransform transform;
+    } cases[] = {
+        { "scaled 1.25x, origin between display pixels", juce::AffineTransform::translation (1.0f, 1.0f).scaled (1.25f) },
+        { "scaled 2x, origin half a pixel in", juce::AffineTransform::scale (2.0f).translated (0.5f, 0.0f) },
+        { "rotated a quarter turn", juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi).translated (351.0f, 0.0f) },
+        { "rotated a little", juce::AffineTransform::rotation (0.01f).translated (4.0f, 0.0f) },
+        { "sheared", juce::AffineTransform::shear (0.1f, 0.0f) },
+        { "wider than high", juce::AffineTransform::scale (2.0f, 1.5f) },
+        { "mirrored", juce::AffineTransform::scale (-1.0f, 1.0f).translated (1000.0f, 0.0f) },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto imageSize = windowArea.toFloat().transformedBy (c.transform).getSmallestIntegerContainer().withZeroOrigin() + juce::Point<int> (8, 8);
+
+        for (const auto& controls : { controlCases[0], controlCases[1] })
+            EXPECT_TRUE (window.paintsAsReferenceThrough (c.transform, imageSize, controls, pictures)) << c.name << ", " << controls.text;
+    }
+}
+
+TEST (EditorPixelIdentity, WindowsBeyondTheLimitsPaintWithoutPreparedPictures)
+{
+    Window window;
+    auto& editor = *window.h.editor;
+    const auto pictures = picturesOf (editor);
+
+    // A host may set any size; the test looks through a small image at the trigger's corner.
+    const juce::Point<int> sizes[] = { { 100000, 100000 }, { 20000, 7000 }, { 1451, 510 } };
+
+    for (auto size : sizes)
+    {
+        editor.setSize (size.x, size.y);
+        EXPECT_EQ (Probe::preparedPictureBytes (editor), 0u) << size.x << " x " << size.y;
+
+        const auto corner = Probe::triggerRect (editor).getTopLeft().toInt() - juce::Point<int> (40, 30);
+        const auto view = juce::AffineTransform::translation (-corner.toFloat());
+
+        for (const auto& controls : { controlCases[0], controlCases[1] })
+            EXPECT_TRUE (window.paintsAsReferenceThrough (view, { 160, 120 }, controls, pictures)) << size.x << " x " << size.y << ", " << controls.text;
+
+        EXPECT_EQ (Probe::preparedPictureBytes (editor), 0u) << size.x << " x " << size.y;
+    }
+
+    // A scale past the largest prepared one paints stretched too, without preparing.
+    editor.setSize (1450, 510);
+    const auto view = juce::AffineTransform::scale (8.0f).translated (-4000.0f, -2000.0f);
+    EXPECT_TRUE (window.paintsAsReferenceThrough (view, { 200, 150 }, controlCases[1], pictures));
+    EXPECT_EQ (Probe::preparedPictureBytes (editor), 0u);
+
+    // Back within the limits, the pictures are prepared again.
+    EXPECT_TRUE (window.paintsAsReference (controlCases[0], pictures));
+    EXPECT_GT (Probe::preparedPictureBytes (editor), 0u);
 }

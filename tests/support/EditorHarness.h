@@ -63,6 +63,9 @@ struct VantroEditorProbe
     static juce::String timeDisplayText (E& e) { return e.timeDisplayText(); }
     static juce::Timer& timer (E& e) { return e; }
 
+    /** The display scale the prepared pictures were made for; 0 while none are held. */
+    static float preparedScale (E& e) { return e.preparedScale; }
+
     /** The bytes of memory that the prepared pictures hold. */
     static size_t preparedPictureBytes (E& e)
     {
@@ -85,7 +88,7 @@ private:
     static void setPicture (E& e, juce::Image& picture, juce::Image image)
     {
         picture = std::move (image);
-        e.preparePictures();
+        e.preparePictures (e.displayScale);
     }
 };
 
