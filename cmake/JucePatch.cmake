@@ -10,8 +10,6 @@ set (VANTRO_PATCH_DIR "${CMAKE_CURRENT_LIST_DIR}/../patches")
 # Runs `git apply <arguments> <patch>` inside <tree>, leaving 0 in <result> on success.
 # The patches are kept with LF line ends; JUCE's sources have CRLF ones, and git apply matches a
 # hunk only in the file's own line ends, so the hunks are given CRLF ends when the target has them.
-# Git must not look above the tree for a repository (.cache/ sits inside ours): the paths in the
-# patch are relative to the tree.
 function (vantro_git_apply result tree patch_file)
     find_package (Git QUIET)
     if (NOT GIT_EXECUTABLE)
@@ -39,9 +37,7 @@ function (vantro_git_apply result tree patch_file)
         endif ()
     endif ()
 
-    get_filename_component (tree_parent "${tree}" DIRECTORY)
-    execute_process (COMMAND "${CMAKE_COMMAND}" -E env "GIT_CEILING_DIRECTORIES=${tree_parent}"
-                             "${GIT_EXECUTABLE}" apply ${ARGN} "${patch_to_apply}"
+    execute_process (COMMAND "${GIT_EXECUTABLE}" apply ${ARGN} "${patch_to_apply}"
                      WORKING_DIRECTORY "${tree}"
                      RESULT_VARIABLE status
                      OUTPUT_QUIET ERROR_QUIET)
