@@ -15,6 +15,9 @@
 #      pinned commit. Cloned and patched once, into .cache/juce-<version>.
 #   5. Debian's JUCE in .cache/juce (scripts/setup.sh unpacks Debian 13's 8.0.6 there), with a
 #      warning: a fallback that builds everything but the Audio Unit.
+# A build folder keeps the tree it first took, until VANTRO_JUCE_DIR or VANTRO_JUCE_ARCHIVE
+# changes: a JUCE that appears later in .cache/ (unpacked by another build folder) would otherwise
+# swap the JUCE under its objects and its juceaide.
 include ("${CMAKE_CURRENT_LIST_DIR}/JucePin.cmake")
 include ("${CMAKE_CURRENT_LIST_DIR}/JucePatch.cmake")
 
@@ -139,7 +142,17 @@ function (vantro_juce_from_repository fetched why)
 endfunction ()
 
 set (vantro_juce_patch_mode "")
-if (VANTRO_JUCE_DIR)
+set (vantro_juce_request "dir=${VANTRO_JUCE_DIR} archive=${VANTRO_JUCE_ARCHIVE}")
+if (NOT VANTRO_JUCE_DIR AND vantro_juce_request STREQUAL "${VANTRO_JUCE_CHOSEN_FOR}"
+    AND EXISTS "${VANTRO_JUCE_CHOSEN_TREE}/CMakeLists.txt")
+    set (VANTRO_JUCE_TREE "${VANTRO_JUCE_CHOSEN_TREE}")
+    set (VANTRO_JUCE_ORIGIN "${VANTRO_JUCE_CHOSEN_ORIGIN}")
+    if (VANTRO_JUCE_TREE STREQUAL vantro_debian_juce)
+        message (WARNING "This build folder builds on the fallback JUCE in ${vantro_debian_juce}, not the "
+                         "pinned upstream JUCE ${VANTRO_JUCE_VERSION}: see its first configure, or start a new "
+                         "build folder.")
+    endif ()
+elseif (VANTRO_JUCE_DIR)
     get_filename_component (VANTRO_JUCE_TREE "${VANTRO_JUCE_DIR}" ABSOLUTE)
     set (VANTRO_JUCE_ORIGIN "VANTRO_JUCE_DIR")
     set (vantro_juce_patch_mode CHECK_ONLY)
@@ -175,5 +188,8 @@ endif ()
 if (NOT EXISTS "${VANTRO_JUCE_TREE}/CMakeLists.txt")
     message (FATAL_ERROR "No JUCE tree at ${VANTRO_JUCE_TREE}")
 endif ()
+set (VANTRO_JUCE_CHOSEN_FOR "${vantro_juce_request}" CACHE INTERNAL "The JUCE sources named when the tree was chosen")
+set (VANTRO_JUCE_CHOSEN_TREE "${VANTRO_JUCE_TREE}" CACHE INTERNAL "The JUCE tree this build folder took")
+set (VANTRO_JUCE_CHOSEN_ORIGIN "${VANTRO_JUCE_ORIGIN}" CACHE INTERNAL "Where that tree came from")
 vantro_juce_tree_version (VANTRO_JUCE_TREE_VERSION "${VANTRO_JUCE_TREE}")
 vantro_patch_juce (VANTRO_JUCE_PATCH_STATE VANTRO_JUCE_PATCH_REPORT "${VANTRO_JUCE_TREE}" ${vantro_juce_patch_mode})
