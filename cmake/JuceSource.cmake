@@ -44,21 +44,23 @@ function (vantro_juce_tree_version out tree)
 endfunction ()
 
 # Checks that the fresh tree <staging> is the pinned version, patches it, writes its origin and
-# moves it to the shared cache folder, replacing what was there.
-function (vantro_juce_adopt staging origin)
+# moves it to the shared cache folder, replacing what was there. <scratch>, the folder that holds
+# <staging> (or is it), goes either way.
+function (vantro_juce_adopt staging scratch origin)
     vantro_juce_tree_version (version "${staging}")
     if (NOT version STREQUAL VANTRO_JUCE_VERSION)
-        file (REMOVE_RECURSE "${staging}")
+        file (REMOVE_RECURSE "${scratch}")
         message (FATAL_ERROR "${origin} holds JUCE '${version}', not the pinned ${VANTRO_JUCE_VERSION}")
     endif ()
     vantro_patch_juce (state report "${staging}")
     if (NOT state STREQUAL "in")
-        file (REMOVE_RECURSE "${staging}")
+        file (REMOVE_RECURSE "${scratch}")
         message (FATAL_ERROR "Our patch does not fit JUCE from ${origin}:\n${report}")
     endif ()
     file (WRITE "${staging}/VANTRO_ORIGIN.txt" "${origin}\n")
     file (REMOVE_RECURSE "${vantro_juce_cache}")
     file (RENAME "${staging}" "${vantro_juce_cache}")
+    file (REMOVE_RECURSE "${scratch}")
 endfunction ()
 
 # Unpacks <archive> into the cache unless the cache already holds that very archive's tree.
@@ -87,8 +89,7 @@ function (vantro_juce_from_archive archive)
     else ()
         set (tree "${unpack_dir}")
     endif ()
-    vantro_juce_adopt ("${tree}" "${origin}")
-    file (REMOVE_RECURSE "${unpack_dir}")
+    vantro_juce_adopt ("${tree}" "${unpack_dir}" "${origin}")
 endfunction ()
 
 # Clones the pinned tag into the cache when the repository answers within a few seconds and the
@@ -136,7 +137,7 @@ function (vantro_juce_from_repository fetched why)
         set (${why} "cloning ${VANTRO_JUCE_REPOSITORY} at ${VANTRO_JUCE_TAG} failed or gave another commit" PARENT_SCOPE)
         return ()
     endif ()
-    vantro_juce_adopt ("${clone_dir}"
+    vantro_juce_adopt ("${clone_dir}" "${clone_dir}"
                        "repository ${VANTRO_JUCE_REPOSITORY}, tag ${VANTRO_JUCE_TAG}, commit ${VANTRO_JUCE_COMMIT}")
     set (${fetched} TRUE PARENT_SCOPE)
 endfunction ()
