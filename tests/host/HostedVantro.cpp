@@ -18,7 +18,12 @@ namespace
         if (manager == nullptr)
         {
             manager = std::make_unique<juce::AudioPluginFormatManager>();
+            // JUCE 8.0.9 replaced the member function with a free one.
+#if JUCE_MAJOR_VERSION > 8 || (JUCE_MAJOR_VERSION == 8 && (JUCE_MINOR_VERSION > 0 || JUCE_BUILDNUMBER >= 9))
+            juce::addDefaultFormatsToManager (*manager);
+#else
             manager->addDefaultFormats();
+#endif
         }
 
         return manager;
